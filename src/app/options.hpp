@@ -1,0 +1,29 @@
+// Command-line options of the ironhaul executable.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ih::app {
+
+struct Options {
+  bool headless = false;
+  bool play = false;  // ./run: start windowed when a display exists, else headless autoplay
+  std::string scene;  // empty: the first scene of the build
+  std::string dataDir;
+  double fixedDt = 1.0 / 60.0;
+  long long frames = -1;
+  double seconds = -1;
+  bool verbose = false;
+  std::string script;
+  bool prefs = false;
+  std::string screenshot;
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+};
+
+// Parses argv. Returns an exit code when the program should stop at once
+// (--help, --version: 0; a bad argument: 2, after one line on stderr).
+std::optional<int> parseOptions(int argc, char** argv, Options& out);
+
+}  // namespace ih::app

@@ -1,0 +1,238 @@
+// The runtime: loaded scenes, the frame loop, time, input and sequences.
+//
+// One frame (Runtime::frame):
+//   1. input events are applied; frame time clamped to 1/3 s; scaled = frame × time scale
+//   2. a pending scene change is carried out; start steps run for new behaviours
+//   3. physics: while the scaled-time accumulator holds a fixed step (at most 8):
+//      onPhysicsStep for all, each System's physicsStep (the world step and its
+//      contact notifications), then sequences waiting for the physics step
+//   4. onFrame for all, in hierarchy order
+//   5. sequences and delayed calls that are due resume
+//   6. onLateFrame
+//   7. render; then end of frame: end-of-frame sequences resume, destroyed
+//      objects go, a direct scene load requested this frame is queued for
+//      step 2 of the next frame, Systems finish the frame (the settings store
+//      commits)
+//
+// Exactly one Runtime is current at a time (Runtime::current()), which is how
+// game code reaches time, input and scenes without threading a pointer through.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/sequence.hpp"
+#include "platform/core/time.hpp"
+#include "platform/input/input.hpp"
+
+namespace ih {
+
+class Scene {
+ public:
+  explicit Scene(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  bool persistent() const { return persistent_; }
+
+ private:
+  friend class Runtime;
+  friend class Transform;
+  std::string name_;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  bool persistent_ = false;
+};
+
+// A platform service plugged into the frame loop (physics, renderer, UI, store).
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void beginFrame() {}                    // after input, before the scene change
+  virtual void physicsStep(float /*dt*/) {}       // after every onPhysicsStep
+  virtual void afterFrame() {}                    // after onLateFrame, before render
+  virtual void render() {}                        // skipped headless
+  virtual void endFrame() {}                      // last thing in a frame
+  virtual void sceneUnloading() {}                // before a scene's objects go
+  virtual void sceneLoaded(Scene&) {}             // after a scene is built
+};
+
+// Builds a named scene's objects. Returns false (after logging one clear
+// message) when the scene cannot be built; the current scene then stays.
+using SceneBuilder = std::function<bool(Runtime&, Scene&)>;
+// Looked up when no builder is registered for a name (scene files).
+using SceneSource = std::function<bool(Runtime&, const std::string& name, Scene&)>;
+
+// An asynchronous scene load in progress.
+struct SceneLoadProgress {
+  std::string sceneName;
+  float progress = 0;  // 0..1
+  bool done = false;
+  bool failed = false;
+};
+
+class Scheduler {
+ public:
+  explicit Scheduler(Runtime& rt) : rt_(rt) {}
+  ~Scheduler();
+  SequenceId add(Behaviour& owner, Sequence::Handle h);
+  void stop(Sequence::Handle h);
+  void stopAllOf(Behaviour& owner);
+  // Resumes sequences whose wait of `kind` is due.
+  void resumeDue(WaitKind kind);
+  size_t running() const { return tasks_.size() - free_; }
+  Runtime& runtime() const { return rt_; }
+
+ private:
+  void resume(Sequence::Handle h);
+  void finish(Sequence::Handle h);
+  void compact();
+  Runtime& rt_;
+  std::vector<Sequence::Handle> tasks_;  // null slots are finished tasks
+  size_t free_ = 0;
+  unsigned long long nextId_ = 1;
+};
+
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  static Runtime& current();
+  static bool hasCurrent();
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Input& input() { return input_; }
+  Scheduler& scheduler() { return scheduler_; }
+  bool headless() const { return headless_; }
+  void setHeadless(bool h) { headless_ = h; }
+
+  // Runs one frame of `unscaledSeconds` (clamped to 1/3 s).
+  void frame(double unscaledSeconds);
+
+  // Scenes.
+  void registerScene(const std::string& name, SceneBuilder builder);
+  // `knows` answers sceneKnown() for names the source can build.
+  void setSceneSource(SceneSource source, std::function<bool(const std::string&)> knows = {}) {
+    sceneSource_ = std::move(source);
+    sceneSourceKnows_ = std::move(knows);
+  }
+  bool sceneKnown(const std::string& name) const;
+  // Replaces the loaded scenes at the start of the next frame.
+  void loadScene(const std::string& name);
+  // Loads over a few frames; progress is readable meanwhile.
+  std::shared_ptr<const SceneLoadProgress> loadSceneAsync(const std::string& name);
+  // Builds and shows a scene now (driver start-up and tests). False on failure.
+  bool loadSceneNow(const std::string& name);
+  Scene* activeScene() const { return scenes_.empty() ? nullptr : scenes_.front().get(); }
+  std::string activeSceneName() const { return activeScene() ? activeScene()->name() : std::string(); }
+  const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+  Scene& persistentScene() { return *persistent_; }
+  // Tells whether a scene change is waiting for the next frame.
+  bool sceneChangePending() const { return !pendingLoad_.empty(); }
+
+  // Objects.
+  // Creates an object (active) under `parent`, or as a root of the active scene.
+  SceneObject& create(std::string name, SceneObject* parent = nullptr);
+  // Objects built with create() inside a build block get their creation and
+  // show steps when the block closes, as a whole, after every component is in.
+  void beginBuild() { ++building_; }
+  void endBuild(SceneObject* root);
+  bool building() const { return building_ > 0; }
+  void destroy(SceneObject& obj);
+  void destroy(Component& c);
+  // Moves the object's root to the persistent scene, out of reach of scene loads.
+  void keepAlive(SceneObject& obj);
+
+  // First active object with this name in any loaded scene ("A/B" paths too).
+  SceneObject* find(std::string_view nameOrPath) const;
+  SceneObject* findIncludingInactive(std::string_view nameOrPath) const;
+  std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  template <class T>
+  T* findFirst(bool includeInactive = false) const {
+    T* found = nullptr;
+    forEachRoot([&](SceneObject& r) {
+      if (!found) found = r.getInChildren<T>(includeInactive);
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> findAll(bool includeInactive = false) const {
+    std::vector<T*> out;
+    forEachRoot([&](SceneObject& r) { r.getAllInChildren<T>(out, includeInactive); });
+    return out;
+  }
+  void forEachRoot(const std::function<void(SceneObject&)>& fn) const;
+
+  // Systems plugged into the frame loop, called in the order added.
+  void addSystem(System* s) { systems_.push_back(s); }
+  void removeSystem(System* s);
+
+  // Quit requests (the driver ends the run after the frame).
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // Lifecycle plumbing used by SceneObject and Behaviour.
+  void activityChanged(SceneObject& obj, bool wasActive);
+  void behaviourEnabledChanged(Behaviour& b);
+  void componentAttached(Component& c);
+  void markHierarchyDirty() { hierarchyDirty_ = true; }
+
+  // Runs pending start steps now (also done by frame()).
+  void flushStarts();
+  // Removes objects marked for destruction now (also done at the end of frame()).
+  void flushDestroyed();
+
+ private:
+  void refreshShown(Behaviour& b, bool allowCreate);
+  void activateTree(SceneObject& obj);
+  void deactivateTree(SceneObject& obj);
+  void destroyTree(SceneObject& obj);
+  void unloadScenes();
+  bool installScene(std::unique_ptr<Scene> scene);
+  bool canStep(const Behaviour& b) const;
+  bool buildScene(const std::string& name, std::unique_ptr<Scene>& out);
+  void carryOutSceneChange();
+  const std::vector<Behaviour*>& frameList();
+  void collect(SceneObject& o, std::vector<Behaviour*>& out);
+
+  Time time_;
+  Input input_;
+  Scheduler scheduler_;
+  bool headless_ = true;
+  bool quitRequested_ = false;
+  double accumulator_ = 0;
+  int building_ = 0;
+
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  std::unique_ptr<Scene> persistent_;
+  std::map<std::string, SceneBuilder> builders_;
+  SceneSource sceneSource_;
+  std::function<bool(const std::string&)> sceneSourceKnows_;
+  Scene* buildTarget_ = nullptr;
+  bool inFrame_ = false;
+  std::string pendingLoad_;        // carried out at step 2 of the next frame
+  std::string requestedLoad_;      // asked this frame
+  std::shared_ptr<SceneLoadProgress> asyncLoad_;
+  int asyncFramesLeft_ = 0;
+
+  std::vector<Ref<Behaviour>> pendingStart_;
+  std::vector<Ref<SceneObject>> pendingDestroyObjects_;
+  std::vector<Ref<Component>> pendingDestroyComponents_;
+  std::vector<Behaviour*> frameList_;
+  bool hierarchyDirty_ = true;
+  std::vector<System*> systems_;
+  Runtime* previous_ = nullptr;
+};
+
+// Shortcuts for game code.
+inline Time& frameClock() { return Runtime::current().time(); }
+inline Input& input() { return Runtime::current().input(); }
+
+}  // namespace ih

@@ -1,0 +1,86 @@
+// Input state for one frame: keys, pointer, touches, tilt.
+//
+// Devices (the window driver) and tests feed events through the inject*
+// calls between frames; beginFrame() applies them, so "pressed this frame"
+// and "released this frame" hold for exactly one frame. The same injected
+// events give the same frames every run.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace ih {
+
+enum class Key {
+  None, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Up, Down, Left, Right, Space, Enter, Escape, Tab, Backspace, LeftShift, RightShift,
+  LeftControl, RightControl, Home, F1, F2, F3, F4, F5, F11, F12,
+  Count
+};
+
+// "Escape" for Escape, "A" for A, ...; Key::None for unknown names.
+Key keyFromName(std::string_view name);
+std::string_view keyName(Key k);
+
+enum class PointerButton { Left = 0, Right = 1, Middle = 2 };
+
+struct Vec2f {
+  float x = 0, y = 0;
+};
+
+class Input {
+ public:
+  // Queries for the current frame.
+  bool held(Key k) const { return state_[idx(k)].held; }
+  bool pressed(Key k) const { return state_[idx(k)].pressed; }
+  bool released(Key k) const { return state_[idx(k)].released; }
+  bool anyKeyPressed() const;
+  bool pointerHeld(PointerButton b = PointerButton::Left) const { return buttons_[bi(b)].held; }
+  bool pointerPressed(PointerButton b = PointerButton::Left) const { return buttons_[bi(b)].pressed; }
+  bool pointerReleased(PointerButton b = PointerButton::Left) const { return buttons_[bi(b)].released; }
+  // Pointer position in window pixels, origin bottom-left.
+  Vec2f pointerPosition() const { return pointer_; }
+  // Horizontal pointer movement this frame, in pixels scaled by 0.1.
+  float pointerAxisX() const { return axisX_; }
+  int touchCount() const { return touches_; }
+  // Device tilt as a gravity direction (x right, y up, z out of the screen), in g.
+  float tiltX() const { return tilt_[0]; }
+  bool hasTiltSensor() const { return hasTilt_; }
+
+  // Injection, applied at the next beginFrame().
+  void injectKey(Key k, bool down);
+  void injectPointerMove(float x, float y);
+  void injectPointerButton(PointerButton b, bool down);
+  void injectTouchCount(int n);
+  void injectTilt(float x, float y, float z, bool sensorPresent = true);
+  // Releases everything held (focus lost, scene driver reset).
+  void releaseAll();
+
+  void beginFrame();
+
+ private:
+  struct KeyState {
+    bool held = false, pressed = false, released = false;
+  };
+  struct Event {
+    enum Kind { KeyEv, Move, Button, Touches, Tilt } kind;
+    int code = 0;
+    bool down = false;
+    float x = 0, y = 0, z = 0;
+  };
+  static int idx(Key k) { return static_cast<int>(k); }
+  static int bi(PointerButton b) { return static_cast<int>(b); }
+  std::array<KeyState, static_cast<int>(Key::Count)> state_{};
+  std::array<KeyState, 3> buttons_{};
+  Vec2f pointer_{};
+  float lastPointerX_ = 0;
+  float axisX_ = 0;
+  int touches_ = 0;
+  float tilt_[3] = {0, 0, 0};
+  bool hasTilt_ = false;
+  std::vector<Event> queue_;
+};
+
+}  // namespace ih
