@@ -26,6 +26,7 @@
 
 #include "platform/core/behaviour.hpp"
 #include "platform/core/object.hpp"
+#include "platform/core/screen.hpp"
 #include "platform/core/sequence.hpp"
 #include "platform/core/time.hpp"
 #include "platform/input/input.hpp"
@@ -109,6 +110,7 @@ class Runtime {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Input& input() { return input_; }
+  Screen& screen() { return screen_; }
   Scheduler& scheduler() { return scheduler_; }
   bool headless() const { return headless_; }
   void setHeadless(bool h) { headless_ = h; }
@@ -204,6 +206,7 @@ class Runtime {
 
   Time time_;
   Input input_;
+  Screen screen_;
   Scheduler scheduler_;
   bool headless_ = true;
   bool quitRequested_ = false;

@@ -1,0 +1,18 @@
+// The screen the game draws on: size in pixels, full-screen mode, sleep timeout.
+// Headless runs keep a screen of the configured size so layout and presses work.
+#pragma once
+
+namespace ih {
+
+struct Screen {
+  int width = 1280;   // drawable size in pixels
+  int height = 720;
+  float dpi = 160;    // density: one density-independent pixel is dpi/160 pixels
+  bool fullScreen = false;
+  bool fullScreenRequested = false;  // set by game code; the window driver applies it
+  int sleepTimeout = -2;             // -1 never sleep, -2 system setting, else seconds
+  float dipScale() const { return dpi / 160.0f; }
+  void setFullScreen(bool on) { fullScreenRequested = on; }
+};
+
+}  // namespace ih
