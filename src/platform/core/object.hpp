@@ -16,6 +16,12 @@
 #include "platform/core/math.hpp"
 #include "platform/core/ref.hpp"
 
+// Names a component class (for scene files and messages); put it in the
+// public part of the class.
+#define IH_COMPONENT(Name)                         \
+  static constexpr const char* kClassName = #Name; \
+  const char* className() const override { return kClassName; }
+
 namespace ih {
 
 class SceneObject;

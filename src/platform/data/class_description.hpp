@@ -35,11 +35,6 @@
 #include "platform/core/object.hpp"
 #include "platform/core/ref.hpp"
 
-// Names the class for scene files; put it in the public part of the class.
-#define IH_COMPONENT(Name)                               \
-  static constexpr const char* kClassName = #Name;       \
-  const char* className() const override { return kClassName; }
-
 namespace ih {
 
 // Resolves references written in scene files; supplied by the scene reader.
