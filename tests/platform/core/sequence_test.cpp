@@ -1,0 +1,278 @@
+// Timed sequences and delayed calls: when they resume, and when they stop.
+#include <gmock/gmock.h>
+
+#include "support/runtime_fixture.hpp"
+
+namespace ih {
+namespace {
+
+using testing::RuntimeTest;
+
+enum class From { Create, Show, Start, Physics, Frame, Late };
+
+// Starts one sequence from the chosen step and records the frame it resumes on.
+class Starter : public Behaviour {
+ public:
+  IH_COMPONENT(Starter)
+  From from = From::Frame;
+  double seconds = 1.0;
+  long long startedFrame = -1, resumedFrame = -1;
+  bool started = false;
+
+  Sequence waitThenNote() {
+    startedFrame = frameClock().frameCount;
+    co_await wait(seconds);
+    resumedFrame = frameClock().frameCount;
+  }
+  void maybeStart(From here) {
+    if (here != from || started) return;
+    started = true;
+    start(waitThenNote());
+  }
+  void onCreate() override { maybeStart(From::Create); }
+  void onShow() override { maybeStart(From::Show); }
+  void onStart() override { maybeStart(From::Start); }
+  void onPhysicsStep() override { maybeStart(From::Physics); }
+  void onFrame() override { maybeStart(From::Frame); }
+  void onLateFrame() override { maybeStart(From::Late); }
+};
+
+struct ScaleCase {
+  double scale;
+  long long framesToResume;  // -1: never within the run
+};
+
+class SequenceTiming : public RuntimeTest, public ::testing::WithParamInterface<std::tuple<From, ScaleCase>> {};
+
+TEST_P(SequenceTiming, OneSecondWaitFollowsTheTimeScale) {
+  auto [from, sc] = GetParam();
+  Starter* s = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    s = &r.create("A").add<Starter>();
+    s->from = from;
+  });
+  rt.time().timeScale = sc.scale;
+  rt.time().fixedDuration = static_cast<float>(kDt);  // a physics step every frame, even at 0.5
+  if (sc.scale == 0.0) rt.time().fixedDuration = 0.02f;
+  frames(400);
+  if (from == From::Physics && sc.scale == 0.0) {
+    EXPECT_FALSE(s->started);  // no physics step runs at time scale 0
+    return;
+  }
+  ASSERT_TRUE(s->started);
+  if (sc.framesToResume < 0) {
+    EXPECT_EQ(s->resumedFrame, -1);
+  } else {
+    EXPECT_EQ(s->resumedFrame - s->startedFrame, sc.framesToResume);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllSteps, SequenceTiming,
+    ::testing::Combine(::testing::Values(From::Create, From::Show, From::Start, From::Physics, From::Frame, From::Late),
+                       ::testing::Values(ScaleCase{1.0, 60}, ScaleCase{0.5, 120}, ScaleCase{0.0, -1})));
+
+class Waits : public RuntimeTest {
+ protected:
+  Starter* host = nullptr;
+  void SetUp() override {
+    loadNow("S", [&](Runtime& r) {
+      host = &r.create("Host").add<Starter>();
+      host->from = From::Create;
+      host->seconds = 1000;
+    });
+  }
+};
+
+TEST_F(Waits, RunsAtOnceUpToTheFirstWait) {
+  int steps = 0;
+  auto seq = [&]() -> Sequence {
+    ++steps;
+    co_await nextFrame();
+    ++steps;
+  };
+  host->start(seq());
+  EXPECT_EQ(steps, 1);
+  frames(1);
+  EXPECT_EQ(steps, 2);
+}
+
+TEST_F(Waits, RealtimeWaitIgnoresTimeScaleZero) {
+  bool done = false;
+  auto seq = [&]() -> Sequence {
+    co_await waitRealtime(0.5);
+    done = true;
+  };
+  rt.time().timeScale = 0;
+  host->start(seq());
+  frames(29);
+  EXPECT_FALSE(done);
+  frames(1);
+  EXPECT_TRUE(done);
+}
+
+TEST_F(Waits, EndOfFrameResumesInTheSameFrameAfterLateSteps) {
+  std::vector<long long> at;
+  auto seq = [&]() -> Sequence {
+    co_await endOfFrame();
+    at.push_back(frameClock().frameCount);
+    co_await endOfFrame();
+    at.push_back(frameClock().frameCount);
+  };
+  frames(1);
+  host->start(seq());  // between frames: resumes at the end of the next frame
+  frames(2);
+  EXPECT_THAT(at, ::testing::ElementsAre(2, 3));
+}
+
+TEST_F(Waits, PhysicsStepWaitResumesAfterEachStep) {
+  int resumed = 0;
+  auto seq = [&]() -> Sequence {
+    for (;;) {
+      co_await nextPhysicsStep();
+      ++resumed;
+    }
+  };
+  host->start(seq());
+  frames(1, 0.1);  // 0.1 s holds five steps of 0.02 s
+  EXPECT_EQ(resumed, 5);
+}
+
+TEST_F(Waits, EachStartIsAnIndependentCopy) {
+  std::vector<int> order;
+  auto seq = [&](int id, double s) -> Sequence {
+    co_await wait(s);
+    order.push_back(id);
+  };
+  host->start(seq(1, 0.5));
+  host->start(seq(2, 0.25));
+  host->start(seq(3, 0.5));
+  EXPECT_EQ(host->runningSequences(), 3 + 1);
+  frames(31);
+  EXPECT_THAT(order, ::testing::ElementsAre(2, 1, 3));
+}
+
+TEST_F(Waits, DelayedCallRunsOnceAfterItsDelay) {
+  int calls = 0;
+  host->invoke([&] { ++calls; }, 0.5);
+  frames(29);
+  EXPECT_EQ(calls, 0);
+  frames(100);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Waits, HidingTheObjectStopsSequencesButDisablingTheBehaviourDoesNot) {
+  int ticks = 0;
+  auto seq = [&]() -> Sequence {
+    for (;;) {
+      co_await nextFrame();
+      ++ticks;
+    }
+  };
+  host->start(seq());
+  host->setEnabled(false);
+  frames(3);
+  EXPECT_EQ(ticks, 3);
+  host->object().setActive(false);
+  frames(3);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(host->runningSequences(), 0);
+  host->object().setActive(true);
+  frames(3);
+  EXPECT_EQ(ticks, 3);  // a stopped sequence does not come back
+}
+
+TEST_F(Waits, HidingAParentStopsTheChildsSequences) {
+  auto& child = rt.create("Child", &host->object()).add<Starter>();
+  bool done = false;
+  auto seq = [&]() -> Sequence {
+    co_await wait(0.1);
+    done = true;
+  };
+  child.start(seq());
+  host->object().setActive(false);
+  host->object().setActive(true);
+  frames(20);
+  EXPECT_FALSE(done);
+}
+
+TEST_F(Waits, ASequenceThatHidesItsOwnObjectEndsSafely) {
+  int after = 0;
+  auto seq = [&]() -> Sequence {
+    co_await nextFrame();
+    host->object().setActive(false);  // stops this very sequence
+    ++after;                          // still runs up to the next wait
+    co_await nextFrame();
+    ++after;
+  };
+  host->start(seq());
+  frames(5);
+  EXPECT_EQ(after, 1);
+}
+
+TEST_F(Waits, DestroyingTheOwnerStopsItsSequencesAtTheEndOfTheFrame) {
+  int ticks = 0;
+  auto seq = [&]() -> Sequence {
+    for (;;) {
+      co_await nextFrame();
+      ++ticks;
+    }
+  };
+  host->start(seq());
+  frames(1);
+  rt.destroy(host->object());
+  frames(1);  // the frame in which it goes still runs its sequence step
+  int atDestroy = ticks;
+  frames(3);
+  EXPECT_EQ(ticks, atDestroy);
+  EXPECT_EQ(rt.scheduler().running(), 0u);
+}
+
+TEST_F(Waits, StartingOnAnInactiveObjectIsRefused) {
+  host->object().setActive(false);
+  bool ran = false;
+  auto seq = [&]() -> Sequence {
+    ran = true;
+    co_return;
+  };
+  EXPECT_FALSE(host->start(seq()));
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(Waits, StopEndsOneCopyOnly) {
+  int a = 0, b = 0;
+  auto seq = [](int& counter) -> Sequence {
+    for (;;) {
+      co_await nextFrame();
+      ++counter;
+    }
+  };
+  SequenceId first = host->start(seq(a));
+  host->start(seq(b));
+  frames(2);
+  host->stop(first);
+  frames(2);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 4);
+}
+
+TEST_F(Waits, AnExceptionEndsOnlyThatSequence) {
+  auto bad = []() -> Sequence {
+    co_await nextFrame();
+    throw std::runtime_error("boom");
+  };
+  int ticks = 0;
+  auto good = [&]() -> Sequence {
+    for (;;) {
+      co_await nextFrame();
+      ++ticks;
+    }
+  };
+  host->start(bad());
+  host->start(good());
+  frames(3);
+  EXPECT_EQ(ticks, 3);
+}
+
+}  // namespace
+}  // namespace ih
