@@ -1,0 +1,110 @@
+// Automation scripts: drive the real game from a text file, one command a line.
+//
+//   # comments and blank lines are ignored; quote arguments with spaces
+//   set int "Level Number" 0        saved settings (lines before the first wait
+//   set float "Sound Value" 1        run before the first frame)
+//   wait 2.5                         seconds of frame time
+//   wait frames 10
+//   wait until <expectation> [within S]   (default 30 s; fails if never true)
+//   click Canvas/Panel/Play          UI object by path: press and release
+//   press Canvas/Throttle            pointer down on a UI object
+//   release Canvas/Throttle          pointer up
+//   toggle Canvas/Settings/Sound on  set a toggle
+//   key Escape                       press and release a key
+//   hold Up 2.0                      hold a key for seconds
+//   keydown Up / keyup Up
+//   autopilot on|off
+//   expect scene GamePlay
+//   expect log "Level Number 0"      seen since the last expectation
+//   expect log ever "Level*"         seen at any time; * and ? are wildcards
+//   expect nolog "text"              not seen since the last expectation
+//   expect int "Level Completed" 2
+//   expect float "Sound Value" 1
+//   expect active Canvas/Panel true
+//   expect text Canvas/Label "00:00:00"
+//   screenshot out.png
+//   quit
+//
+// The first failed expectation stops the run with exit code 1 and a message
+// naming the line and what was seen instead.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ih::app {
+
+// What a script can reach beyond the runtime itself; the app fills these in
+// from the UI, the settings store and the vehicle package.
+struct ScriptHooks {
+  std::function<bool(SceneObject&)> click, pointerDown, pointerUp;
+  std::function<bool(SceneObject&, bool)> setToggle;
+  std::function<std::optional<std::string>(SceneObject&)> labelText;
+  std::function<void(const std::string&, int)> setInt;
+  std::function<void(const std::string&, float)> setFloat;
+  std::function<int(const std::string&)> getInt;
+  std::function<float(const std::string&)> getFloat;
+  std::function<bool(const std::string&)> hasKey;
+  std::function<void(bool)> autopilot;
+  std::function<bool(const std::string&)> screenshot;
+};
+
+struct ScriptCommand {
+  int line = 0;
+  std::vector<std::string> words;
+};
+
+// Splits a script into commands; quoted words keep their spaces.
+// Returns an error text naming the line on a syntax error.
+std::optional<std::string> parseScript(const std::string& text, std::vector<ScriptCommand>& out);
+
+bool wildcardMatch(std::string_view pattern, std::string_view text);
+
+class ScriptRunner {
+ public:
+  ScriptRunner(Runtime& rt, ScriptHooks hooks, std::vector<ScriptCommand> commands, double frameTime);
+
+  // Runs commands up to the next wait; call before every frame.
+  // Returns false once the script has ended (finished, quit or failed).
+  bool beforeFrame();
+  bool failed() const { return failed_; }
+  bool finished() const { return done_; }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  enum class Step { Next, Wait, Stop };
+  Step execute(const ScriptCommand& c);
+  bool fail(const ScriptCommand& c, const std::string& why);
+  // Evaluates an "expect ..." command's words (from index `at`); fills `seen` when false.
+  std::optional<bool> check(const ScriptCommand& c, size_t at, std::string& seen, bool consume);
+  SceneObject* object(const std::string& path) const;
+
+  Runtime& rt_;
+  ScriptHooks hooks_;
+  std::vector<ScriptCommand> commands_;
+  double frameTime_;
+  size_t pc_ = 0;
+  LogCapture log_;
+  size_t logMark_ = 0;
+  // The wait in progress.
+  long long waitFrames_ = 0;
+  const ScriptCommand* waitUntil_ = nullptr;
+  size_t waitUntilAt_ = 0;
+  // Keys to release after a hold.
+  struct Held {
+    Key key;
+    long long framesLeft;
+  };
+  std::vector<Held> held_;
+  std::vector<Key> tapped_;
+  bool failed_ = false, done_ = false;
+  std::string failure_;
+};
+
+}  // namespace ih::app
