@@ -1,11 +1,16 @@
-// ironhaul: command line, then the windowed or headless driver.
+// ironhaul: command line, data folder and store, then the windowed or headless driver.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "app/headless_driver.hpp"
 #include "app/options.hpp"
+#include "app/script.hpp"
+#include "platform/core/data_folder.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/core/settings_store.hpp"
 
 namespace {
 
@@ -20,6 +25,35 @@ void registerBuiltInScenes(ih::Runtime& rt) {
   rt.registerScene("Empty", [](ih::Runtime&, ih::Scene&) { return true; });
 }
 
+ih::app::ScriptHooks scriptHooks() {
+  ih::app::ScriptHooks h;
+  h.setInt = [](const std::string& k, int v) { ih::SavedSettings::current().setInt(k, v); };
+  h.setFloat = [](const std::string& k, float v) { ih::SavedSettings::current().setFloat(k, v); };
+  h.getInt = [](const std::string& k) { return ih::SavedSettings::current().getInt(k); };
+  h.getFloat = [](const std::string& k) { return ih::SavedSettings::current().getFloat(k); };
+  return h;
+}
+
+int runScript(ih::Runtime& rt, const ih::app::Options& opt) {
+  std::ifstream in(opt.script);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<ih::app::ScriptCommand> commands;
+  if (auto err = ih::app::parseScript(text.str(), commands)) {
+    std::fprintf(stderr, "%s:%s\n", opt.script.c_str(), err->c_str() + 5);
+    return 1;
+  }
+  ih::app::ScriptRunner runner(rt, scriptHooks(), std::move(commands), opt.fixedDt);
+  rt.setHeadless(true);
+  while (runner.beforeFrame() && !rt.quitRequested()) rt.frame(opt.fixedDt);
+  if (runner.failed()) {
+    // "line N: ..." becomes "FILE:N: ..."
+    std::fprintf(stderr, "%s:%s\n", opt.script.c_str(), runner.failure().c_str() + 5);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,7 +61,17 @@ int main(int argc, char** argv) {
   if (auto code = ih::app::parseOptions(argc, argv, opt)) return *code;
   ih::logsink::setStderr(opt.verbose);
 
+  std::string dataFolder = ih::resolveDataFolder(opt.dataDir);
+  if (opt.prefs) {
+    auto store = ih::openSavedSettings(dataFolder);
+    ih::printSettings(*store, stdout);
+    return 0;
+  }
+  ih::openRunLog(dataFolder);
+  auto store = ih::openSavedSettings(dataFolder);
+
   ih::Runtime rt;
+  rt.addSystem(store.get());
   registerBuiltInScenes(rt);
 
   if (opt.play && !displayAvailable()) {
@@ -44,7 +88,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ironhaul: scene \"%s\" could not be loaded\n", first.c_str());
     return 1;
   }
-  ih::app::RunLimits limits{opt.fixedDt, opt.frames, opt.seconds};
-  ih::app::runHeadless(rt, limits);
-  return 0;
+  int code = 0;
+  if (!opt.script.empty()) {
+    code = runScript(rt, opt);
+  } else {
+    ih::app::RunLimits limits{opt.fixedDt, opt.frames, opt.seconds};
+    ih::app::runHeadless(rt, limits);
+  }
+  rt.removeSystem(store.get());
+  return code;
 }
