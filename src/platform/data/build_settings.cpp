@@ -1,0 +1,48 @@
+#include "platform/data/build_settings.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/log.hpp"
+
+namespace ih {
+
+const nlohmann::json& BuildSettings::section(const std::string& name) const {
+  static const nlohmann::json empty = nlohmann::json::object();
+  auto it = raw.find(name);
+  return it != raw.end() ? *it : empty;
+}
+
+bool loadBuildSettings(const std::string& assetDir, BuildSettings& out) {
+  const std::string file = "settings.json";
+  std::ifstream in(assetDir + "/" + file, std::ios::binary);
+  if (!in) {
+    errorLog(file + ": no such file in " + assetDir);
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+  } catch (const nlohmann::json::parse_error& e) {
+    std::string what = e.what();
+    size_t cut = what.find("] ");
+    errorLog(file + ": malformed JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
+    return false;
+  }
+  if (!doc.is_object()) {
+    errorLog(file + ": expected an object with \"firstScene\"");
+    return false;
+  }
+  auto first = doc.find("firstScene");
+  if (first == doc.end() || !first->is_string() || first->get<std::string>().empty()) {
+    errorLog(file + ": field \"firstScene\": expected the name of a scene");
+    return false;
+  }
+  out.firstScene = first->get<std::string>();
+  out.raw = std::move(doc);
+  return true;
+}
+
+}  // namespace ih

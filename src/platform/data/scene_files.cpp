@@ -1,0 +1,435 @@
+#include "platform/data/scene_files.hpp"
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "platform/core/log.hpp"
+#include "platform/data/asset_paths.hpp"
+#include "platform/data/class_description.hpp"
+
+namespace ih {
+
+namespace {
+
+using nlohmann::json;
+
+std::string gAssetDir;
+
+// The one message a bad file produces.
+struct LoadError {
+  std::string file, objectPath, field, problem;
+  std::string message() const {
+    std::string m = file + ": ";
+    if (!objectPath.empty()) m += "object \"" + objectPath + "\": ";
+    if (!field.empty()) m += "field \"" + field + "\": ";
+    return m + problem;
+  }
+};
+
+// Where the paths of one file start: the roots a scene file made, or the
+// root of one prefab instance.
+struct Scope {
+  std::string file;
+  SceneObject* base = nullptr;       // prefab files
+  std::vector<SceneObject*> roots;   // scene files
+};
+
+class ScopeResolver : public ReferenceResolver {
+ public:
+  explicit ScopeResolver(const Scope& s) : scope_(s) {}
+  SceneObject* resolveObject(const json& value, std::string& error) override {
+    if (value.is_null()) return nullptr;
+    if (!value.is_string()) {
+      error = "expected a path, found " + detail::typeNameOf(value);
+      return nullptr;
+    }
+    const std::string path = value.get<std::string>();
+    if (path.empty()) return nullptr;
+    SceneObject* found = nullptr;
+    if (scope_.base) {
+      found = path == "." ? scope_.base : scope_.base->child(path);
+    } else {
+      size_t slash = path.find('/');
+      std::string head = path.substr(0, slash);
+      for (SceneObject* r : scope_.roots)
+        if (r->name() == head) {
+          found = slash == std::string::npos ? r : r->child(path.substr(slash + 1));
+          break;
+        }
+    }
+    if (!found) error = "no object at \"" + path + "\"";
+    return found;
+  }
+
+ private:
+  const Scope& scope_;
+};
+
+// A reference field, applied once every object of the file exists.
+struct PendingField {
+  Component* component;
+  const FieldSetter* setter;
+  json value;
+  const Scope* scope;
+  std::string label;
+};
+
+bool ignoredKey(const std::string& k) { return !k.empty() && k[0] == '_'; }
+
+class Reader {
+ public:
+  Reader(Runtime& rt, std::string assetDir) : rt_(rt), assetDir_(std::move(assetDir)) {}
+
+  // The first object this reader made, so a failed run-time copy can be hidden.
+  SceneObject* firstCreated() const { return first_; }
+
+  void readScene(const std::string& name) {
+    const std::string file = "scenes/" + name + ".json";
+    json doc = loadFile(file, "scenes/", name);
+    if (!doc.is_object()) fail(file, "", "", "a scene file is an object with \"objects\"");
+    for (auto& [k, v] : doc.items())
+      if (k != "objects" && !ignoredKey(k)) fail(file, "", k, "unknown key");
+    Scope& scope = newScope(file);
+    if (!doc.contains("objects")) return;
+    const json& objects = doc["objects"];
+    if (!objects.is_array()) fail(file, "", "objects", "expected an array, found " + detail::typeNameOf(objects));
+    for (size_t i = 0; i < objects.size(); ++i) {
+      SceneObject& o = buildEntry(objects[i], nullptr, scope, "objects[" + std::to_string(i) + "]");
+      scope.roots.push_back(&o);
+    }
+  }
+
+  SceneObject& readPrefab(const std::string& name, SceneObject* parent) {
+    return instantiate(name, parent, "", "", "prefab");
+  }
+
+  void resolveAll() {
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      PendingField& p = pending_[i];
+      ScopeResolver resolver(*p.scope);
+      std::string err;
+      bool ok = p.setter->apply(*p.component, p.value, resolver, err);
+      if (!ok) fail(p.scope->file, p.component->object().path(), p.label, err.empty() ? "bad value" : err);
+    }
+  }
+
+ private:
+  [[noreturn]] static void fail(const std::string& file, const std::string& path, const std::string& field,
+                                const std::string& problem) {
+    throw LoadError{file, path, field, problem};
+  }
+
+  Scope& newScope(const std::string& file) {
+    scopes_.emplace_back();
+    scopes_.back().file = file;
+    return scopes_.back();
+  }
+
+  // Reads and parses `folder` + `name` + ".json"; `file` is how messages name it.
+  // A missing or unsafe file is the fault of whoever named it: the
+  // referring file and field when there is one.
+  json loadFile(const std::string& file, const std::string& folder, const std::string& name,
+                const std::string& fromFile = "", const std::string& fromPath = "",
+                const std::string& fromField = "") {
+    std::string problem;
+    std::string full = isSafeAssetPath(name, problem) ? assetFilePath(assetDir_, folder + name + ".json", problem) : "";
+    if (full.empty()) {
+      if (fromFile.empty()) fail(file, "", "", problem);
+      fail(fromFile, fromPath, fromField, problem);
+    }
+    std::ifstream in(full, std::ios::binary);
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(full, ec)) {
+      if (fromFile.empty()) fail(file, "", "", "no such file");
+      fail(fromFile, fromPath, fromField, "no such file: " + file);
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+      return json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& e) {
+      std::string what = e.what();
+      size_t cut = what.find("] ");
+      fail(file, "", "", "malformed JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
+    }
+  }
+
+  SceneObject& create(const std::string& name, SceneObject* parent) {
+    SceneObject& o = rt_.create(name, parent);
+    if (!first_) first_ = &o;
+    return o;
+  }
+
+  // One entry of "objects" or "children": a plain object or a prefab instance.
+  SceneObject& buildEntry(const json& j, SceneObject* parent, Scope& scope, const std::string& where) {
+    std::string parentPath = parent ? parent->path() : "";
+    if (!j.is_object()) fail(scope.file, parentPath, where, "expected an object, found " + detail::typeNameOf(j));
+    if (j.contains("prefab")) {
+      // Until the copy exists, messages name the object it is meant to become.
+      std::string meant = parentPath;
+      if (j.contains("name") && j["name"].is_string())
+        meant = (parentPath.empty() ? "" : parentPath + "/") + j["name"].get<std::string>();
+      const json& p = j["prefab"];
+      if (!p.is_string()) fail(scope.file, meant, where + ".prefab", "expected a prefab name");
+      SceneObject& root = instantiate(p.get<std::string>(), parent, scope.file, meant, where + ".prefab");
+      applyInstance(j, root, scope);
+      return root;
+    }
+    static const std::set<std::string> keys = {"name", "tag", "active", "position", "rotation",
+                                               "scale", "components", "children"};
+    if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
+      fail(scope.file, parentPath, where + ".name", "every object needs a name");
+    SceneObject& o = create(j["name"].get<std::string>(), parent);
+    checkKeys(j, keys, scope.file, o.path(), "");
+    applyProperties(j, o, scope.file);
+    addComponents(j, o, scope);
+    addChildren(j, o, scope);
+    return o;
+  }
+
+  SceneObject& instantiate(const std::string& name, SceneObject* parent, const std::string& fromFile,
+                           const std::string& fromPath, const std::string& fromField) {
+    const std::string file = "prefabs/" + name + ".json";
+    std::string problem;
+    if (!isSafeAssetPath(name, problem)) {
+      if (fromFile.empty()) fail(file, "", "", problem);
+      fail(fromFile, fromPath, fromField, problem);
+    }
+    for (const std::string& open : prefabStack_)
+      if (open == name) fail(fromFile.empty() ? file : fromFile, fromPath, fromField, "prefab \"" + name + "\" contains itself");
+    json doc = loadFile(file, "prefabs/", name, fromFile, fromPath, fromField);
+    documents_.push_back(std::move(doc));
+    prefabStack_.push_back(name);
+    Scope& scope = newScope(file);
+    SceneObject& root = buildEntry(documents_.back(), parent, scope, "root");
+    scope.base = &root;
+    prefabStack_.pop_back();
+    return root;
+  }
+
+  // What a scene (or an outer prefab) says about one prefab instance.
+  void applyInstance(const json& j, SceneObject& root, Scope& outer) {
+    static const std::set<std::string> keys = {"prefab", "name", "tag", "active", "position", "rotation",
+                                               "scale", "overrides", "components", "children"};
+    checkKeys(j, keys, outer.file, root.path(), "");
+    if (j.contains("name")) {
+      if (!j["name"].is_string() || j["name"].get<std::string>().empty())
+        fail(outer.file, root.path(), "name", "expected a non-empty string");
+      root.setName(j["name"].get<std::string>());
+    }
+    applyProperties(j, root, outer.file);
+    if (j.contains("overrides")) {
+      const json& list = j["overrides"];
+      if (!list.is_array()) fail(outer.file, root.path(), "overrides", "expected an array");
+      for (size_t i = 0; i < list.size(); ++i) applyOverride(list[i], root, outer, i);
+    }
+    addComponents(j, root, outer);
+    addChildren(j, root, outer);
+  }
+
+  void applyOverride(const json& o, SceneObject& root, Scope& outer, size_t index) {
+    const std::string where = "overrides[" + std::to_string(index) + "]";
+    if (!o.is_object()) fail(outer.file, root.path(), where, "expected an object");
+    static const std::set<std::string> keys = {"path", "name", "tag", "active", "position", "rotation",
+                                               "scale", "class", "enabled", "fields"};
+    checkKeys(o, keys, outer.file, root.path(), where);
+    SceneObject* target = &root;
+    if (o.contains("path")) {
+      if (!o["path"].is_string()) fail(outer.file, root.path(), where + ".path", "expected a path");
+      std::string p = o["path"].get<std::string>();
+      if (!p.empty() && p != ".") target = root.child(p);
+      if (!target) fail(outer.file, root.path(), where + ".path", "no object \"" + p + "\" in the prefab");
+    }
+    if (o.contains("name")) {
+      if (!o["name"].is_string() || o["name"].get<std::string>().empty())
+        fail(outer.file, target->path(), where + ".name", "expected a non-empty string");
+      target->setName(o["name"].get<std::string>());
+    }
+    applyProperties(o, *target, outer.file);
+    if (!o.contains("class")) {
+      if (o.contains("fields") || o.contains("enabled"))
+        fail(outer.file, target->path(), where, "fields need the \"class\" of their component");
+      return;
+    }
+    if (!o["class"].is_string()) fail(outer.file, target->path(), where + ".class", "expected a class name");
+    std::string cls = o["class"].get<std::string>();
+    const ClassInfo* info = ClassRegistry::global().find(cls);
+    if (!info) fail(outer.file, target->path(), where + ".class", "unknown class \"" + cls + "\"");
+    Component* c = nullptr;
+    for (auto& comp : target->components())
+      if (cls == comp->className()) {
+        c = comp.get();
+        break;
+      }
+    if (!c) fail(outer.file, target->path(), where + ".class", "the object has no " + cls);
+    applyEnabled(o, *c, outer.file, cls);
+    applyFields(o, *c, *info, outer);
+  }
+
+  static void checkKeys(const json& j, const std::set<std::string>& allowed, const std::string& file,
+                        const std::string& path, const std::string& where) {
+    for (auto& [k, v] : j.items())
+      if (!allowed.count(k) && !ignoredKey(k))
+        fail(file, path, where.empty() ? k : where + "." + k, "unknown key");
+  }
+
+  static Vec3 vec3(const json& j, const std::string& file, const SceneObject& o, const char* key) {
+    Vec3 v;
+    if (!detail::fromJson(j, v)) fail(file, o.path(), key, "expected [x, y, z], found " + detail::typeNameOf(j));
+    return v;
+  }
+
+  // name is handled by the callers; this is the rest of an object's own keys.
+  static void applyProperties(const json& j, SceneObject& o, const std::string& file) {
+    if (j.contains("tag")) {
+      if (!j["tag"].is_string()) fail(file, o.path(), "tag", "expected a string, found " + detail::typeNameOf(j["tag"]));
+      o.setTag(j["tag"].get<std::string>());
+    }
+    if (j.contains("active")) {
+      if (!j["active"].is_boolean())
+        fail(file, o.path(), "active", "expected true or false, found " + detail::typeNameOf(j["active"]));
+      o.setActive(j["active"].get<bool>());
+    }
+    if (j.contains("position")) o.transform().setLocalPosition(vec3(j["position"], file, o, "position"));
+    if (j.contains("rotation")) o.transform().setLocalEulerAngles(vec3(j["rotation"], file, o, "rotation"));
+    if (j.contains("scale")) o.transform().setLocalScale(vec3(j["scale"], file, o, "scale"));
+  }
+
+  void addComponents(const json& j, SceneObject& o, Scope& scope) {
+    if (!j.contains("components")) return;
+    const json& list = j["components"];
+    if (!list.is_array()) fail(scope.file, o.path(), "components", "expected an array, found " + detail::typeNameOf(list));
+    for (size_t i = 0; i < list.size(); ++i) {
+      const std::string where = "components[" + std::to_string(i) + "]";
+      const json& cj = list[i];
+      if (!cj.is_object()) fail(scope.file, o.path(), where, "expected an object, found " + detail::typeNameOf(cj));
+      static const std::set<std::string> keys = {"class", "enabled", "fields"};
+      checkKeys(cj, keys, scope.file, o.path(), where);
+      if (!cj.contains("class") || !cj["class"].is_string())
+        fail(scope.file, o.path(), where + ".class", "every component needs a class name");
+      std::string cls = cj["class"].get<std::string>();
+      const ClassInfo* info = ClassRegistry::global().find(cls);
+      if (!info) fail(scope.file, o.path(), where + ".class", "unknown class \"" + cls + "\"");
+      Component& c = o.attach(info->create());
+      applyEnabled(cj, c, scope.file, cls);
+      applyFields(cj, c, *info, scope);
+    }
+  }
+
+  static void applyEnabled(const json& j, Component& c, const std::string& file, const std::string& cls) {
+    if (!j.contains("enabled")) return;
+    if (!j["enabled"].is_boolean()) fail(file, c.object().path(), cls + ".enabled", "expected true or false");
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (!b) fail(file, c.object().path(), cls + ".enabled", cls + " cannot be disabled");
+    b->setEnabled(j["enabled"].get<bool>());
+  }
+
+  void applyFields(const json& j, Component& c, const ClassInfo& info, Scope& scope) {
+    if (!j.contains("fields")) return;
+    const json& fields = j["fields"];
+    if (!fields.is_object()) fail(scope.file, c.object().path(), info.name + ".fields", "expected an object");
+    for (auto& [k, v] : fields.items()) {
+      if (ignoredKey(k)) continue;
+      const std::string label = info.name + "." + k;
+      auto it = info.fields.find(k);
+      if (it == info.fields.end()) fail(scope.file, c.object().path(), label, "unknown field");
+      if (it->second.isReference) {
+        pending_.push_back({&c, &it->second, v, &scope, label});
+        continue;
+      }
+      ScopeResolver none(scope);
+      std::string err;
+      if (!it->second.apply(c, v, none, err)) fail(scope.file, c.object().path(), label, err.empty() ? "bad value" : err);
+    }
+  }
+
+  void addChildren(const json& j, SceneObject& o, Scope& scope) {
+    if (!j.contains("children")) return;
+    const json& list = j["children"];
+    if (!list.is_array()) fail(scope.file, o.path(), "children", "expected an array, found " + detail::typeNameOf(list));
+    for (size_t i = 0; i < list.size(); ++i) buildEntry(list[i], &o, scope, "children[" + std::to_string(i) + "]");
+  }
+
+  Runtime& rt_;
+  std::string assetDir_;
+  std::deque<Scope> scopes_;     // stable addresses for PendingField::scope
+  std::deque<json> documents_;   // prefab documents stay alive while building
+  std::vector<std::string> prefabStack_;
+  std::vector<PendingField> pending_;
+  SceneObject* first_ = nullptr;
+};
+
+}  // namespace
+
+void installSceneFiles(Runtime& rt, const std::string& assetDir) {
+  gAssetDir = assetDir;
+  rt.setSceneSource(
+      [assetDir](Runtime& r, const std::string& name, Scene&) { return buildSceneFromFile(r, assetDir, name); },
+      [assetDir](const std::string& name) { return sceneFileExists(assetDir, name); });
+}
+
+const std::string& sceneFilesAssetDir() { return gAssetDir; }
+
+bool sceneFileExists(const std::string& assetDir, const std::string& name) {
+  std::string problem;
+  if (!isSafeAssetPath(name, problem)) return false;
+  std::string full = assetFilePath(assetDir, "scenes/" + name + ".json", problem);
+  std::error_code ec;
+  return !full.empty() && std::filesystem::is_regular_file(full, ec);
+}
+
+bool buildSceneFromFile(Runtime& rt, const std::string& assetDir, const std::string& name) {
+  try {
+    Reader reader(rt, assetDir);
+    reader.readScene(name);
+    reader.resolveAll();
+    return true;
+  } catch (const LoadError& e) {
+    errorLog(e.message());
+  } catch (const std::exception& e) {
+    errorLog("scenes/" + name + ".json: " + e.what());
+  }
+  return false;
+}
+
+SceneObject* instantiatePrefab(Runtime& rt, const std::string& name, SceneObject* parent) {
+  return instantiatePrefab(rt, gAssetDir, name, parent);
+}
+
+SceneObject* instantiatePrefab(Runtime& rt, const std::string& assetDir, const std::string& name,
+                               SceneObject* parent) {
+  Reader reader(rt, assetDir);
+  SceneObject* root = nullptr;
+  rt.beginBuild();
+  try {
+    root = &reader.readPrefab(name, parent);
+    reader.resolveAll();
+  } catch (const LoadError& e) {
+    errorLog(e.message());
+    root = nullptr;
+  } catch (const std::exception& e) {
+    errorLog("prefabs/" + name + ".json: " + e.what());
+    root = nullptr;
+  }
+  if (!root) {
+    // Hidden while still in the build block, so no step ever runs for it.
+    if (SceneObject* partial = reader.firstCreated()) {
+      partial->setActive(false);
+      rt.endBuild(nullptr);
+      rt.destroy(*partial);
+    } else {
+      rt.endBuild(nullptr);
+    }
+    return nullptr;
+  }
+  rt.endBuild(root);
+  return root;
+}
+
+}  // namespace ih
