@@ -459,7 +459,7 @@ void Runtime::loadScene(const std::string& name) {
     pendingLoad_ = name;
 }
 
-std::shared_ptr<const SceneLoadProgress> Runtime::loadSceneAsync(const std::string& name) {
+std::shared_ptr<SceneLoadProgress> Runtime::loadSceneAsync(const std::string& name) {
   if (asyncLoad_ && !asyncLoad_->done) asyncLoad_->failed = asyncLoad_->done = true;  // superseded
   asyncLoad_ = std::make_shared<SceneLoadProgress>();
   asyncLoad_->sceneName = name;
@@ -527,7 +527,8 @@ void Runtime::carryOutSceneChange() {
     return;
   }
   if (asyncLoad_ && !asyncLoad_->done) {
-    if (--asyncFramesLeft_ > 0) {
+    if (asyncFramesLeft_ > 0) --asyncFramesLeft_;
+    if (asyncFramesLeft_ > 0 || !asyncLoad_->allowActivation) {
       asyncLoad_->progress = 0.9f * static_cast<float>(kAsyncFrames - asyncFramesLeft_) / kAsyncFrames;
       return;
     }

@@ -70,9 +70,12 @@ using SceneSource = std::function<bool(Runtime&, const std::string& name, Scene&
 // An asynchronous scene load in progress.
 struct SceneLoadProgress {
   std::string sceneName;
-  float progress = 0;  // 0..1
+  float progress = 0;  // 0..1; holds at 0.9 while activation is not allowed
   bool done = false;
   bool failed = false;
+  // Cleared by a loading screen that wants to stay up a little longer; the
+  // new scene replaces the old one at the first frame it is set again.
+  bool allowActivation = true;
 };
 
 class Scheduler {
@@ -129,7 +132,7 @@ class Runtime {
   // Replaces the loaded scenes at the start of the next frame.
   void loadScene(const std::string& name);
   // Loads over a few frames; progress is readable meanwhile.
-  std::shared_ptr<const SceneLoadProgress> loadSceneAsync(const std::string& name);
+  std::shared_ptr<SceneLoadProgress> loadSceneAsync(const std::string& name);
   // Builds and shows a scene now (driver start-up and tests). False on failure.
   bool loadSceneNow(const std::string& name);
   Scene* activeScene() const { return scenes_.empty() ? nullptr : scenes_.front().get(); }
