@@ -1,0 +1,108 @@
+// The scene-side half of the renderer: what objects carry to be drawn.
+//
+// Contract:
+// - These components hold plain state. They exist and keep it headless; the
+//   Renderer system reads them each frame it draws and owns every GPU object.
+// - Only objects active in the hierarchy, with the component enabled, count.
+// - Sizes are in metres, angles in degrees, like the rest of the runtime.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.hpp"
+#include "platform/render/material.hpp"
+
+namespace ih {
+
+enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane, Wedge };
+
+// A mesh generated from parameters, centred on its object.
+//   Box, Wedge: size = width, height, depth (a wedge rises towards +Z)
+//   Cylinder, Capsule: size.x = diameter, size.y = height (along Y)
+//   Sphere: size.x = diameter
+//   Plane: size.x by size.z, facing +Y
+// Compound shapes are several objects, each with its MeshRenderer.
+class MeshRenderer : public Behaviour {
+ public:
+  IH_COMPONENT(MeshRenderer)
+  MeshShape shape = MeshShape::Box;
+  Vec3 size{1, 1, 1};
+  int segments = 16;  // around round shapes
+  bool castShadows = true;
+  Material material;
+
+  template <class D>
+  static void describe(D& d);
+};
+
+enum class CameraClear { Sky, SolidColor, DepthOnly, Nothing };
+
+// A view into the scene. Enabled cameras on active objects draw in order of
+// `depth`, lowest first, each into its viewport (fractions of the screen).
+class Camera : public Behaviour {
+ public:
+  IH_COMPONENT(Camera)
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClip = 0.3f;
+  float farClip = 1000;
+  float depth = 0;
+  CameraClear clearFlags = CameraClear::Sky;
+  Color backgroundColor{0.45f, 0.62f, 0.85f, 1};
+  Vec2 viewportOrigin{0, 0};
+  Vec2 viewportSize{1, 1};
+
+  // Camera-space projection for a target of `aspect` (width / height).
+  Mat4 projection(float aspect) const;
+  // World to camera space (the camera looks along its +Z).
+  Mat4 view() const;
+
+  template <class D>
+  static void describe(D& d);
+};
+
+// The one sun: shines along its object's forward direction.
+class SunLight : public Behaviour {
+ public:
+  IH_COMPONENT(SunLight)
+  Color color{1, 0.96f, 0.88f, 1};
+  float intensity = 1.0f;
+  bool shadows = true;
+  float shadowDistance = 60;  // metres around the camera that get shadows
+  float shadowStrength = 0.55f;
+
+  template <class D>
+  static void describe(D& d);
+};
+
+// Sky gradient, ambient light and fog of the scene.
+class Environment : public Behaviour {
+ public:
+  IH_COMPONENT(Environment)
+  Color skyTop{0.30f, 0.55f, 0.92f, 1};
+  Color skyHorizon{0.78f, 0.88f, 0.98f, 1};
+  Color ground{0.42f, 0.40f, 0.36f, 1};
+  float ambient = 0.45f;
+  bool fog = true;
+  Color fogColor{0.78f, 0.88f, 0.98f, 1};
+  float fogStart = 60;
+  float fogEnd = 300;
+
+  template <class D>
+  static void describe(D& d);
+};
+
+// A coloured lamp (a light-bar lamp, say): lights what is near and glows.
+class PointLight : public Behaviour {
+ public:
+  IH_COMPONENT(PointLight)
+  Color color{1, 0.2f, 0.15f, 1};
+  float range = 6;
+  float intensity = 1.5f;
+  float glowSize = 0.35f;  // metres; 0 draws no glow
+
+  template <class D>
+  static void describe(D& d);
+};
+
+}  // namespace ih
