@@ -19,6 +19,7 @@
 //   survives a killed process). Keys and values reach it only as bound
 //   parameters. A damaged or unreadable file is moved aside (renamed with a
 //   ".damaged-N" suffix) with one warning line and a fresh store begins.
+// - Main thread only, like the rest of the frame loop.
 // - The most recently opened store that is still alive is current();
 //   game code reaches it from anywhere. With none open, current() is a
 //   process-wide in-memory store, so a stray call never crashes.

@@ -1,6 +1,7 @@
 #include "platform/data/scene_files.hpp"
 
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -203,11 +204,13 @@ class Reader {
     }
     for (const std::string& open : prefabStack_)
       if (open == name) fail(fromFile.empty() ? file : fromFile, fromPath, fromField, "prefab \"" + name + "\" contains itself");
-    json doc = loadFile(file, "prefabs/", name, fromFile, fromPath, fromField);
-    documents_.push_back(std::move(doc));
+    // A level holds many copies of a few prefabs: read each file once.
+    auto cached = documents_.find(name);
+    if (cached == documents_.end())
+      cached = documents_.emplace(name, loadFile(file, "prefabs/", name, fromFile, fromPath, fromField)).first;
     prefabStack_.push_back(name);
     Scope& scope = newScope(file);
-    SceneObject& root = buildEntry(documents_.back(), parent, scope, "root");
+    SceneObject& root = buildEntry(cached->second, parent, scope, "root");
     scope.base = &root;
     prefabStack_.pop_back();
     return root;
@@ -359,7 +362,7 @@ class Reader {
   Runtime& rt_;
   std::string assetDir_;
   std::deque<Scope> scopes_;     // stable addresses for PendingField::scope
-  std::deque<json> documents_;   // prefab documents stay alive while building
+  std::map<std::string, json> documents_;  // prefab files by name, alive while building
   std::vector<std::string> prefabStack_;
   std::vector<PendingField> pending_;
   SceneObject* first_ = nullptr;
