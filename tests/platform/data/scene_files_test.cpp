@@ -144,6 +144,20 @@ TEST_F(SceneFiles, NestedPrefabOverridesApplyAndInactiveCopiesAreNotCreated) {
   EXPECT_EQ(d.creates, 1);
 }
 
+TEST_F(SceneFiles, DisabledBehavioursAreCreatedButNeverStarted) {
+  ASSERT_TRUE(rt.loadSceneNow("Yard"));
+  Door& sleeper = doorOn("Sleeper");
+  Door& quiet = doorOn("Quiet Gate");
+  rt.frame(kDt);
+  rt.frame(kDt);
+  for (Door* d : {&sleeper, &quiet}) {
+    EXPECT_FALSE(d->enabled());
+    EXPECT_EQ(d->creates, 1);
+    EXPECT_EQ(d->starts, 0);
+  }
+  EXPECT_EQ(doorOn("Gate").starts, 1);
+}
+
 TEST_F(SceneFiles, PrefabMadeDuringAFrameRunsItsStepsOnceEverythingIsIn) {
   ASSERT_TRUE(rt.loadSceneNow("Yard"));
   struct Spawner : Behaviour {
