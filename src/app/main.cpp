@@ -11,6 +11,8 @@
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/core/settings_store.hpp"
+#include "platform/data/build_settings.hpp"
+#include "platform/data/scene_files.hpp"
 
 namespace {
 
@@ -70,9 +72,17 @@ int main(int argc, char** argv) {
   ih::openRunLog(dataFolder);
   auto store = ih::openSavedSettings(dataFolder);
 
+  ih::BuildSettings build;
+  const std::string assetDir = IH_DEFAULT_ASSET_DIR;
+  if (!ih::loadBuildSettings(assetDir, build)) {
+    std::fprintf(stderr, "ironhaul: %s/settings.json could not be read (see the log)\n", assetDir.c_str());
+    return 1;
+  }
+
   ih::Runtime rt;
   rt.addSystem(store.get());
   registerBuiltInScenes(rt);
+  ih::installSceneFiles(rt, assetDir);
 
   if (opt.play && !displayAvailable()) {
     std::printf("No display found: running headless.\n");
@@ -83,10 +93,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ironhaul: the window driver is not built yet; use --headless\n");
     return 1;
   }
-  std::string first = opt.scene.empty() ? "Empty" : opt.scene;
-  if (!rt.loadSceneNow(first)) {
-    std::fprintf(stderr, "ironhaul: scene \"%s\" could not be loaded\n", first.c_str());
-    return 1;
+  std::string first = opt.scene.empty() ? build.firstScene : opt.scene;
+  {
+    // The reason a first scene fails is in the log; say it on the terminal too.
+    ih::LogCapture capture;
+    if (!rt.loadSceneNow(first)) {
+      std::string why;
+      for (auto& line : capture.lines())
+        if (line.level == ih::LogLevel::Error) why = line.text;
+      std::fprintf(stderr, "ironhaul: scene \"%s\" could not be loaded: %s\n", first.c_str(), why.c_str());
+      return 1;
+    }
   }
   int code = 0;
   if (!opt.script.empty()) {
