@@ -82,11 +82,11 @@ class Environment : public Behaviour {
   Color skyTop{0.30f, 0.55f, 0.92f, 1};
   Color skyHorizon{0.78f, 0.88f, 0.98f, 1};
   Color ground{0.42f, 0.40f, 0.36f, 1};
-  float ambient = 0.45f;
+  float ambient = 0.55f;
   bool fog = true;
   Color fogColor{0.78f, 0.88f, 0.98f, 1};
-  float fogStart = 60;
-  float fogEnd = 300;
+  float fogStart = 40;
+  float fogEnd = 260;
 
   template <class D>
   static void describe(D& d);

@@ -1,0 +1,191 @@
+#include "app/window_driver.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <cstdio>
+
+#include "platform/core/log.hpp"
+#include "platform/render/gl_window.hpp"
+#include "platform/render/imgui_gl.hpp"
+#include "platform/render/inspector.hpp"
+#include "platform/render/overlay.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/render/screenshot.hpp"
+#include "platform/render/sdl_input.hpp"
+
+namespace ih::app {
+
+namespace {
+
+// The ImGui context lives as long as the window unless someone (the UI,
+// measuring text headless) made one before us.
+class ImGuiScope {
+ public:
+  ImGuiScope() {
+    if (!ImGui::GetCurrentContext()) {
+      ImGui::CreateContext();
+      owned_ = true;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the inspector's layout is not worth a file
+    io.LogFilename = nullptr;
+    const int keys[][2] = {{ImGuiKey_Tab, SDL_SCANCODE_TAB},         {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+                           {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+                           {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},   {ImGuiKey_Home, SDL_SCANCODE_HOME},
+                           {ImGuiKey_End, SDL_SCANCODE_END},          {ImGuiKey_Delete, SDL_SCANCODE_DELETE},
+                           {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE}, {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+                           {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},    {ImGuiKey_A, SDL_SCANCODE_A},
+                           {ImGuiKey_C, SDL_SCANCODE_C},              {ImGuiKey_V, SDL_SCANCODE_V},
+                           {ImGuiKey_X, SDL_SCANCODE_X}};
+    for (const auto& k : keys) io.KeyMap[k[0]] = k[1];
+    ImGui::StyleColorsDark();
+  }
+  ~ImGuiScope() {
+    if (owned_) ImGui::DestroyContext();
+  }
+
+ private:
+  bool owned_ = false;
+};
+
+// Gives ImGui the events it needs for the inspector; true when ImGui keeps
+// the event from the game (the pointer is over an inspector window).
+bool feedImGui(const SDL_Event& e, bool inspectorOpen, float toPixelsX, float toPixelsY) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (!inspectorOpen) {
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    for (bool& d : io.MouseDown) d = false;
+    return false;
+  }
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      io.MousePos = ImVec2(e.motion.x * toPixelsX, e.motion.y * toPixelsY);
+      return io.WantCaptureMouse;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+      io.MousePos = ImVec2(e.button.x * toPixelsX, e.button.y * toPixelsY);
+      bool capture = io.WantCaptureMouse;
+      io.MouseDown[b] = e.type == SDL_MOUSEBUTTONDOWN;
+      // A release always reaches the game, so nothing stays held there.
+      return capture && e.type == SDL_MOUSEBUTTONDOWN;
+    }
+    case SDL_MOUSEWHEEL:
+      io.MouseWheel += static_cast<float>(e.wheel.y);
+      return io.WantCaptureMouse;
+    case SDL_TEXTINPUT:
+      io.AddInputCharactersUTF8(e.text.text);
+      return io.WantCaptureKeyboard;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      int sc = e.key.keysym.scancode;
+      if (sc >= 0 && sc < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[sc] = e.type == SDL_KEYDOWN;
+      SDL_Keymod mod = SDL_GetModState();
+      io.KeyCtrl = mod & KMOD_CTRL;
+      io.KeyShift = mod & KMOD_SHIFT;
+      io.KeyAlt = mod & KMOD_ALT;
+      // F1 must still reach the game so the inspector can be closed.
+      return io.WantCaptureKeyboard && e.key.keysym.sym != SDLK_F1;
+    }
+    default:
+      return false;
+  }
+}
+
+void applyScreen(Screen& screen, GlWindow& window) {
+  if (screen.fullScreenRequested != window.fullScreen()) window.setFullScreen(screen.fullScreenRequested);
+  screen.fullScreen = window.fullScreen();
+  if (screen.sleepTimeout == -1) SDL_DisableScreenSaver();
+  else SDL_EnableScreenSaver();
+}
+
+}  // namespace
+
+int runWindowed(Runtime& rt, const WindowOptions& o) {
+  GlWindowOptions wo;
+  wo.title = o.title;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.fullScreen = o.fullscreen;
+  wo.vsync = o.vsync && o.screenshot.empty();
+  GlWindow window;
+  if (!window.open(wo)) {
+    std::fprintf(stderr, "ironhaul: %s\n", window.error().c_str());
+    return kNoWindow;
+  }
+  debugLog(std::string("window: ") + (window.isEs() ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " on " +
+           reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  rt.screen().fullScreenRequested = o.fullscreen;
+
+  ImGuiScope imgui;
+  Renderer renderer(rt);
+  ImGuiGl ui;
+  if (!renderer.initGl() || !ui.init()) return 1;
+  setOverlayGlReady(true);
+  rt.addSystem(&renderer);
+  bool wasHeadless = rt.headless();
+  rt.setHeadless(false);
+
+  Inspector inspector;
+  SdlInputTranslator translator;
+  SDL_StartTextInput();
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  double elapsed = 0;
+  long long frame = 0;
+  int code = 0;
+  while (!rt.quitRequested()) {
+    // 1. The window's size and events.
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window.sdl(), &ww, &wh);
+    window.drawableSize(dw, dh);
+    translator.setSizes(ww, wh, dw, dh);
+    rt.screen().width = dw;
+    rt.screen().height = dh;
+    float toPxX = ww > 0 ? static_cast<float>(dw) / ww : 1, toPxY = wh > 0 ? static_cast<float>(dh) / wh : 1;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (!feedImGui(e, inspector.open(), toPxX, toPxY)) translator.handle(e, rt);
+    applyScreen(rt.screen(), window);
+
+    // 2. The frame: game steps, then the 3D render (the Renderer system).
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = o.screenshot.empty() ? (now - last) / ticksPerSecond : o.fixedDt;
+    last = now;
+    rt.frame(dt);
+    elapsed += dt;
+    if (rt.input().pressed(Key::F1)) inspector.toggle();
+
+    // 3. UI overlay and inspector over the scene.
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(dw), static_cast<float>(dh));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    io.DeltaTime = static_cast<float>(dt > 1e-5 ? dt : 1e-5);
+    ui.refreshFonts();
+    ImGui::NewFrame();
+    if (const OverlayDrawer& draw = overlayDrawer()) draw(*ImGui::GetBackgroundDrawList(), dw, dh);
+    inspector.draw(rt);
+    ImGui::Render();
+    ui.draw(*ImGui::GetDrawData(), dw, dh);
+
+    // 4. Screenshot, present, limits.
+    ++frame;
+    if (!o.screenshot.empty() && frame >= std::max(1LL, o.frames)) {
+      glFinish();
+      code = writePng(o.screenshot, readFramebuffer(dw, dh), dw, dh) ? 0 : 1;
+      break;
+    }
+    window.swap();
+    if (o.frames >= 0 && frame >= o.frames) break;
+    if (o.seconds >= 0 && elapsed >= o.seconds) break;
+  }
+  SDL_StopTextInput();
+  rt.removeSystem(&renderer);
+  rt.setHeadless(wasHeadless);
+  setOverlayGlReady(false);
+  return code;
+}
+
+}  // namespace ih::app

@@ -1,0 +1,36 @@
+// Runs the frame loop in a window: SDL events into the runtime's input, the
+// 3D scene through the Renderer, then the UI overlay and the F1 inspector
+// through Dear ImGui, then the picture is presented.
+#pragma once
+
+#include <string>
+
+#include "platform/core/runtime.hpp"
+
+namespace ih::app {
+
+struct WindowOptions {
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  std::string title = "Ironhaul";
+  // With a screenshot path the run ends after `frames` frames, writing what
+  // is on screen to that PNG; frames then run at `fixedDt` so the picture is
+  // the same on every run.
+  std::string screenshot;
+  long long frames = -1;  // < 0: no limit
+  double seconds = -1;    // < 0: no limit (frame time)
+  double fixedDt = 1.0 / 60.0;
+  bool vsync = true;
+};
+
+// Exit code of runWindowed when no window could be opened (no display, no
+// GL driver); nothing has run then, so the caller may go headless instead.
+constexpr int kNoWindow = 3;
+
+// Opens the window, adds a Renderer to `rt` for the run and runs frames until
+// the window is closed, the game quits, or a limit is reached. The scene to
+// show should already be loaded. Returns 0, 1 when the screenshot cannot be
+// written or the GPU cannot run the shaders, or kNoWindow.
+int runWindowed(Runtime& rt, const WindowOptions& options);
+
+}  // namespace ih::app

@@ -1,0 +1,599 @@
+#include "platform/render/renderer.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <tuple>
+
+#include "platform/core/log.hpp"
+#include "platform/render/gl_util.hpp"
+#include "platform/render/mesh_gen.hpp"
+#include "platform/render/texture_gen.hpp"
+
+namespace ih {
+
+static_assert(sizeof(MeshInstance) == 24 * sizeof(float), "instances are uploaded as they are");
+
+namespace {
+
+constexpr int kMaxLights = 8;
+constexpr int kShadowSize = 2048;
+
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+uniform mat4 uViewProj;
+uniform mat4 uShadowViewProj;
+uniform vec2 uTexOffset;
+uniform vec2 uTiling;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vEmission;
+out vec3 vShadow;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 world = model * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(model) * aNormal;
+  vUv = aUv / uTiling + uTexOffset;
+  vColor = iColor;
+  vEmission = iEmission.rgb;
+  vec4 s = uShadowViewProj * world;
+  vShadow = s.xyz / s.w * 0.5 + 0.5;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vEmission;
+in vec3 vShadow;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform float uAmbient;
+uniform float uShadowStrength;
+uniform float uUseShadow;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform float uUnlit;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];
+uniform vec4 uLightColor[8];
+out vec4 fragColor;
+void main() {
+  vec4 base = texture(uTex, vUv) * vColor;
+  vec3 n = normalize(vNormal);
+  vec3 color = base.rgb;
+  if (uUnlit < 0.5) {
+    float sun = max(dot(n, uSunDir), 0.0);
+    float lit = 1.0;
+    if (uUseShadow > 0.5 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)))) {
+      float bias = 0.0008 + 0.002 * (1.0 - sun);
+      lit = texture(uShadow, vec3(vShadow.xy, vShadow.z - bias));
+      lit = mix(1.0 - uShadowStrength, 1.0, lit);
+    }
+    vec3 light = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * uAmbient + uSunColor * sun * lit;
+    for (int i = 0; i < 8; ++i) {
+      if (i >= uLightCount) break;
+      vec3 d = uLightPos[i].xyz - vWorld;
+      float dist = length(d);
+      float att = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+      light += uLightColor[i].rgb * att * att * max(dot(n, d / max(dist, 0.0001)), 0.0);
+    }
+    color = base.rgb * light;
+  }
+  color += vEmission;
+  float f = uFog.z * clamp((length(vWorld - uCamPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  fragColor = vec4(mix(color, uFogColor, f), base.a);
+}
+)";
+
+const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uViewProj;
+void main() {
+  gl_Position = uViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+}
+)";
+
+const char* kDepthFs = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// A triangle that covers the screen; the sky colour comes from the view ray.
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 c = d.y > 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.6)) : mix(uHorizon, uGround, clamp(-d.y * 6.0, 0.0, 1.0));
+  float s = max(dot(d, uSunDir), 0.0);
+  c += uSunColor * (pow(s, 800.0) * 1.2 + pow(s, 10.0) * 0.12);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kGlowVs = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec2 vCorner;
+out vec3 vColor;
+void main() {
+  vCorner = aCorner;
+  vColor = iColor.rgb;
+  vec3 p = iPosSize.xyz + (uCamRight * aCorner.x + uCamUp * aCorner.y) * iPosSize.w;
+  gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kGlowFs = R"(
+in vec2 vCorner;
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+  float r = clamp(1.0 - length(vCorner), 0.0, 1.0);
+  fragColor = vec4(vColor * r * r + vec3(pow(r, 6.0)), 1.0);
+}
+)";
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+};
+
+using MeshOrder = std::tuple<int, float, float, float, int>;
+MeshOrder orderOf(const MeshKey& k) { return {static_cast<int>(k.shape), k.size.x, k.size.y, k.size.z, k.segments}; }
+
+void setVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+void setColor(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
+Color scaled(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
+
+}  // namespace
+
+struct Renderer::Gpu {
+  GLuint meshProgram = 0, depthProgram = 0, skyProgram = 0, glowProgram = 0;
+  GLuint instanceBuffer = 0, emptyVao = 0;
+  GLuint glowVao = 0, glowCorners = 0, glowInstances = 0;
+  GLuint shadowTex = 0, shadowFbo = 0;
+  std::map<MeshOrder, GpuMesh> meshes;
+  std::map<int, GLuint> textures;
+  std::vector<MeshInstance> instances;  // every batch's, one after another
+  std::vector<size_t> firstInstance;    // per batch
+
+  struct {
+    GLint viewProj, shadowViewProj, texOffset, tiling, tex, shadow, sunDir, sunColor, skyColor, groundColor,
+        ambient, shadowStrength, useShadow, camPos, fogColor, fog, unlit, lightCount, lightPos, lightColor;
+  } mesh{};
+  struct {
+    GLint invViewProj, top, horizon, ground, sunDir, sunColor;
+  } sky{};
+  GLint depthViewProj = -1;
+  struct {
+    GLint viewProj, camRight, camUp;
+  } glow{};
+
+  ~Gpu() {
+    for (auto& [k, m] : meshes) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [k, t] : textures) glDeleteTextures(1, &t);
+    GLuint buffers[] = {instanceBuffer, glowCorners, glowInstances};
+    glDeleteBuffers(3, buffers);
+    GLuint vaos[] = {emptyVao, glowVao};
+    glDeleteVertexArrays(2, vaos);
+    glDeleteTextures(1, &shadowTex);
+    glDeleteFramebuffers(1, &shadowFbo);
+    for (GLuint p : {meshProgram, depthProgram, skyProgram, glowProgram}) glDeleteProgram(p);
+  }
+
+  bool init() {
+    meshProgram = gl::buildProgram("mesh", kMeshVs, kMeshFs);
+    depthProgram = gl::buildProgram("shadow depth", kDepthVs, kDepthFs);
+    skyProgram = gl::buildProgram("sky", kSkyVs, kSkyFs);
+    glowProgram = gl::buildProgram("glow", kGlowVs, kGlowFs);
+    if (!meshProgram || !depthProgram || !skyProgram || !glowProgram) return false;
+    auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    GLuint p = meshProgram;
+    mesh = {u(p, "uViewProj"),   u(p, "uShadowViewProj"), u(p, "uTexOffset"),    u(p, "uTiling"),
+            u(p, "uTex"),        u(p, "uShadow"),         u(p, "uSunDir"),       u(p, "uSunColor"),
+            u(p, "uSkyColor"),   u(p, "uGroundColor"),    u(p, "uAmbient"),      u(p, "uShadowStrength"),
+            u(p, "uUseShadow"),  u(p, "uCamPos"),         u(p, "uFogColor"),     u(p, "uFog"),
+            u(p, "uUnlit"),      u(p, "uLightCount"),     u(p, "uLightPos[0]"),  u(p, "uLightColor[0]")};
+    sky = {u(skyProgram, "uInvViewProj"), u(skyProgram, "uTop"),    u(skyProgram, "uHorizon"),
+           u(skyProgram, "uGround"),      u(skyProgram, "uSunDir"), u(skyProgram, "uSunColor")};
+    depthViewProj = u(depthProgram, "uViewProj");
+    glow = {u(glowProgram, "uViewProj"), u(glowProgram, "uCamRight"), u(glowProgram, "uCamUp")};
+
+    glGenBuffers(1, &instanceBuffer);
+    glGenVertexArrays(1, &emptyVao);
+    makeGlowQuad();
+    return makeShadowMap();
+  }
+
+  void makeGlowQuad() {
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &glowVao);
+    glGenBuffers(1, &glowCorners);
+    glGenBuffers(1, &glowInstances);
+    glBindVertexArray(glowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, glowCorners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, glowInstances);
+    for (GLuint a : {1u, 2u}) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                            reinterpret_cast<void*>(static_cast<uintptr_t>((a - 1) * 4 * sizeof(float))));
+      glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+  }
+
+  bool makeShadowMap() {
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) errorLog("renderer: the shadow map cannot be made on this GPU");
+    return ok;
+  }
+
+  const GpuMesh& meshFor(const MeshKey& key) {
+    auto [it, fresh] = meshes.try_emplace(orderOf(key));
+    GpuMesh& g = it->second;
+    if (!fresh) return g;
+    MeshData data = generateMesh(key.shape, key.size, key.segments);
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    auto at = [](size_t off) { return reinterpret_cast<void*>(off); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), at(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), at(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), at(offsetof(MeshVertex, uv)));
+    for (GLuint a = 3; a <= 8; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(data.indices.size());
+    return g;
+  }
+
+  GLuint textureFor(TexturePattern p) {
+    auto [it, fresh] = textures.try_emplace(static_cast<int>(p));
+    if (!fresh) return it->second;
+    TextureImage img = generateTexture(p, p == TexturePattern::None ? 4 : 256);
+    glGenTextures(1, &it->second);
+    glBindTexture(GL_TEXTURE_2D, it->second);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.size, img.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return it->second;
+  }
+
+  // Points the instance attributes of the bound VAO at batch `b`'s instances.
+  void pointInstances(size_t first, bool withColours) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const size_t stride = sizeof(MeshInstance);
+    for (GLuint i = 0; i < (withColours ? 6u : 4u); ++i)
+      glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(first * stride + i * 4 * sizeof(float)));
+  }
+
+  void upload(const FrameScene& f) {
+    instances.clear();
+    firstInstance.clear();
+    for (const DrawBatch& b : f.batches) {
+      firstInstance.push_back(instances.size());
+      instances.insert(instances.end(), b.instances.begin(), b.instances.end());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+  }
+};
+
+Renderer::Renderer(Runtime& rt) : rt_(rt) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::initGl() {
+  auto gpu = std::make_unique<Gpu>();
+  if (!gpu->init()) return false;
+  gpu_ = std::move(gpu);
+  return true;
+}
+
+bool Renderer::glReady() const { return gpu_ != nullptr; }
+
+namespace {
+
+struct SunState {
+  Vec3 towardsSun{0.3f, 0.8f, -0.5f};
+  Color color{1, 1, 1, 1};
+  bool shadows = false;
+  float distance = 60, strength = 0.5f;
+};
+
+Mat4 shadowMatrix(const SunState& sun, const Camera& cam) {
+  Vec3 camPos = cam.transform().position();
+  Vec3 centre = camPos + cam.transform().forward() * (sun.distance * 0.45f);
+  Vec3 dir = -sun.towardsSun;  // the way the light travels
+  Vec3 up = std::abs(dir.y) > 0.95f ? Vec3::forward() : Vec3::up();
+  Quat q = Quat::lookRotation(dir, up);
+  float r = sun.distance * 0.6f;
+  // Snap the centre to whole shadow texels so edges do not crawl as the camera moves.
+  float texel = 2 * r / kShadowSize;
+  Vec3 right = q * Vec3::right(), upv = q * Vec3::up();
+  float sx = std::floor(dot(centre, right) / texel) * texel, sy = std::floor(dot(centre, upv) / texel) * texel;
+  centre = centre + right * (sx - dot(centre, right)) + upv * (sy - dot(centre, upv));
+  Mat4 view = viewMatrix(centre - dir * (sun.distance * 2), q);
+  return orthoMatrix(-r, r, -r, r, 0.1f, sun.distance * 4) * view;
+}
+
+}  // namespace
+
+void Renderer::render() {
+  if (rt_.headless() || !gpu_) return;
+  Gpu& g = *gpu_;
+  const int W = std::max(1, rt_.screen().width), H = std::max(1, rt_.screen().height);
+  FrameScene f = collectFrameScene(rt_);
+  stats_ = {static_cast<int>(f.cameras.size()), f.meshCount, 0, static_cast<int>(f.batches.size())};
+
+  Environment defaults;
+  const Environment& env = f.environment ? *f.environment : defaults;
+  SunState sun;
+  if (f.sun) {
+    sun.towardsSun = -f.sun->transform().forward();
+    sun.color = scaled(f.sun->color, f.sun->intensity);
+    sun.shadows = f.sun->shadows;
+    sun.distance = std::max(5.0f, f.sun->shadowDistance);
+    sun.strength = clamp01(f.sun->shadowStrength);
+  } else {
+    sun.color = {0.9f, 0.9f, 0.9f, 1};
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, W, H);
+  glClearColor(0, 0, 0, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (f.cameras.empty()) return;
+
+  g.upload(f);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  // Our world is left-handed; the view matrix mirrors Z, which turns outward faces clockwise.
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+
+  // 1. Shadow pass from the sun around the first camera.
+  Mat4 shadowVP;
+  bool shadows = sun.shadows && sun.towardsSun.y > 0.02f;
+  if (shadows) {
+    shadowVP = shadowMatrix(sun, *f.cameras.front());
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(g.depthProgram);
+    glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, shadowVP.m);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    for (size_t i = 0; i < f.batches.size(); ++i) {
+      const DrawBatch& b = f.batches[i];
+      if (!b.castShadows || b.unlit) continue;
+      const GpuMesh& m = g.meshFor(b.mesh);
+      glBindVertexArray(m.vao);
+      g.pointInstances(g.firstInstance[i], false);
+      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(b.instances.size()));
+      ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // 2. Each camera in depth order.
+  for (Camera* cam : f.cameras) {
+    int vx = static_cast<int>(cam->viewportOrigin.x * W), vy = static_cast<int>(cam->viewportOrigin.y * H);
+    int vw = static_cast<int>(cam->viewportSize.x * W), vh = static_cast<int>(cam->viewportSize.y * H);
+    vx = std::clamp(vx, 0, W);
+    vy = std::clamp(vy, 0, H);
+    vw = std::clamp(vw, 0, W - vx);
+    vh = std::clamp(vh, 0, H - vy);
+    if (vw <= 0 || vh <= 0) continue;
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    Mat4 viewProj = cam->projection(static_cast<float>(vw) / vh) * cam->view();
+    Vec3 camPos = cam->transform().position();
+
+    switch (cam->clearFlags) {
+      case CameraClear::Sky:
+      case CameraClear::DepthOnly:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClear::SolidColor:
+        glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClear::Nothing:
+        break;
+    }
+    if (cam->clearFlags == CameraClear::Sky) {
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_CULL_FACE);
+      glDepthMask(GL_FALSE);
+      glUseProgram(g.skyProgram);
+      Mat4 inv = inverse(viewProj);
+      glUniformMatrix4fv(g.sky.invViewProj, 1, GL_FALSE, inv.m);
+      setColor(g.sky.top, env.skyTop);
+      setColor(g.sky.horizon, env.skyHorizon);
+      setColor(g.sky.ground, env.ground);
+      setVec3(g.sky.sunDir, sun.towardsSun);
+      setColor(g.sky.sunColor, sun.color);
+      glBindVertexArray(g.emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.drawCalls;
+      glEnable(GL_DEPTH_TEST);
+      glEnable(GL_CULL_FACE);
+      glDepthMask(GL_TRUE);
+    }
+
+    glUseProgram(g.meshProgram);
+    auto& u = g.mesh;
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(u.shadowViewProj, 1, GL_FALSE, shadowVP.m);
+    glUniform1i(u.tex, 0);
+    glUniform1i(u.shadow, 1);
+    setVec3(u.sunDir, sun.towardsSun);
+    setColor(u.sunColor, sun.color);
+    setColor(u.skyColor, env.skyTop);
+    setColor(u.groundColor, env.ground);
+    glUniform1f(u.ambient, env.ambient);
+    glUniform1f(u.shadowStrength, sun.strength);
+    glUniform1f(u.useShadow, shadows ? 1.0f : 0.0f);
+    setVec3(u.camPos, camPos);
+    setColor(u.fogColor, env.fogColor);
+    glUniform3f(u.fog, env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
+    float lightPos[kMaxLights * 4] = {}, lightColor[kMaxLights * 4] = {};
+    int lights = 0;
+    for (const LightItem& l : f.lights) {
+      if (lights == kMaxLights) break;
+      float* p = lightPos + lights * 4;
+      float* c = lightColor + lights * 4;
+      p[0] = l.position.x, p[1] = l.position.y, p[2] = l.position.z, p[3] = std::max(0.01f, l.range);
+      c[0] = l.color.r, c[1] = l.color.g, c[2] = l.color.b, c[3] = 1;
+      ++lights;
+    }
+    glUniform1i(u.lightCount, lights);
+    glUniform4fv(u.lightPos, kMaxLights, lightPos);
+    glUniform4fv(u.lightColor, kMaxLights, lightColor);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+
+    int boundTexture = -1;
+    for (size_t i = 0; i < f.batches.size(); ++i) {
+      const DrawBatch& b = f.batches[i];
+      if (static_cast<int>(b.texture) != boundTexture) {
+        glBindTexture(GL_TEXTURE_2D, g.textureFor(b.texture));
+        boundTexture = static_cast<int>(b.texture);
+      }
+      glUniform2f(u.texOffset, b.textureOffset.x, b.textureOffset.y);
+      glUniform2f(u.tiling, std::max(1e-4f, b.tiling.x), std::max(1e-4f, b.tiling.y));
+      glUniform1f(u.unlit, b.unlit ? 1.0f : 0.0f);
+      const GpuMesh& m = g.meshFor(b.mesh);
+      glBindVertexArray(m.vao);
+      g.pointInstances(g.firstInstance[i], true);
+      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(b.instances.size()));
+      ++stats_.drawCalls;
+    }
+
+    // 3. Lamp glows, added on top without writing depth.
+    std::vector<float> glows;
+    for (const LightItem& l : f.lights)
+      if (l.glowSize > 0)
+        glows.insert(glows.end(), {l.position.x, l.position.y, l.position.z, l.glowSize, l.color.r, l.color.g,
+                                   l.color.b, 1});
+    if (!glows.empty()) {
+      glUseProgram(g.glowProgram);
+      glUniformMatrix4fv(g.glow.viewProj, 1, GL_FALSE, viewProj.m);
+      setVec3(g.glow.camRight, cam->transform().right());
+      setVec3(g.glow.camUp, cam->transform().up());
+      glBindBuffer(GL_ARRAY_BUFFER, g.glowInstances);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glows.size() * sizeof(float)), glows.data(),
+                   GL_STREAM_DRAW);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glBindVertexArray(g.glowVao);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(glows.size() / 8));
+      ++stats_.drawCalls;
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+      glEnable(GL_CULL_FACE);
+    }
+  }
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, W, H);
+}
+
+}  // namespace ih

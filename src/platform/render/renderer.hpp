@@ -1,0 +1,48 @@
+// Renderer: the System that draws the scene's cameras into the window.
+//
+// Contract:
+// - Add it to the Runtime; render() draws every enabled camera on an active
+//   object in depth order, each into its viewport of the screen
+//   (Runtime::screen() width and height, kept current by the window driver).
+// - It touches GL only after initGl() succeeded on the current context, and
+//   never while the Runtime is headless, so tests may add it freely.
+// - GPU objects (meshes per shape and size, textures per pattern, shaders,
+//   the shadow map) are made on first use and live as long as the Renderer.
+// - Per frame: one shadow pass from the sun, then per camera a sky, the mesh
+//   batches as instanced draws sorted by texture then mesh, and lamp glows.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/runtime.hpp"
+#include "platform/render/frame_scene.hpp"
+
+namespace ih {
+
+struct RenderStats {
+  int cameras = 0;
+  int meshes = 0;
+  int drawCalls = 0;
+  int batches = 0;
+};
+
+class Renderer : public System {
+ public:
+  explicit Renderer(Runtime& rt);
+  ~Renderer() override;
+
+  // Compiles shaders and makes the shadow map on the current GL context.
+  // False (after an error line) when the context cannot run them.
+  bool initGl();
+  bool glReady() const;
+  void render() override;
+  const RenderStats& lastStats() const { return stats_; }
+
+ private:
+  struct Gpu;
+  Runtime& rt_;
+  std::unique_ptr<Gpu> gpu_;
+  RenderStats stats_;
+};
+
+}  // namespace ih

@@ -1,0 +1,122 @@
+#include "platform/render/sdl_input.hpp"
+
+namespace ih {
+
+Key keyFromSdl(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+  switch (k) {
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;  // the phone's back key acts as Escape
+    case SDLK_AC_HOME:
+    case SDLK_HOME: return Key::Home;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_LSHIFT: return Key::LeftShift;
+    case SDLK_RSHIFT: return Key::RightShift;
+    case SDLK_LCTRL: return Key::LeftControl;
+    case SDLK_RCTRL: return Key::RightControl;
+    case SDLK_F1: return Key::F1;
+    case SDLK_F2: return Key::F2;
+    case SDLK_F3: return Key::F3;
+    case SDLK_F4: return Key::F4;
+    case SDLK_F5: return Key::F5;
+    case SDLK_F11: return Key::F11;
+    case SDLK_F12: return Key::F12;
+    default: return Key::None;
+  }
+}
+
+void SdlInputTranslator::setSizes(int windowW, int windowH, int drawableW, int drawableH) {
+  windowW_ = std::max(1, windowW);
+  windowH_ = std::max(1, windowH);
+  drawableW_ = std::max(1, drawableW);
+  drawableH_ = std::max(1, drawableH);
+}
+
+void SdlInputTranslator::movePointer(Input& in, float xPoints, float yPoints) {
+  float sx = static_cast<float>(drawableW_) / windowW_, sy = static_cast<float>(drawableH_) / windowH_;
+  in.injectPointerMove(xPoints * sx, static_cast<float>(drawableH_) - yPoints * sy);
+}
+
+bool SdlInputTranslator::handle(const SDL_Event& e, Runtime& rt) {
+  Input& in = rt.input();
+  switch (e.type) {
+    case SDL_QUIT:
+      rt.requestQuit();
+      return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        rt.requestQuit();
+        return true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        in.releaseAll();
+        fingers_.clear();
+        return true;
+      }
+      return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) return true;
+      Key k = keyFromSdl(e.key.keysym.sym);
+      if (k == Key::None) return false;
+      in.injectKey(k, e.type == SDL_KEYDOWN);
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+      movePointer(in, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) return false;
+      PointerButton b = e.button.button == SDL_BUTTON_RIGHT    ? PointerButton::Right
+                        : e.button.button == SDL_BUTTON_MIDDLE ? PointerButton::Middle
+                                                               : PointerButton::Left;
+      if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT &&
+          e.button.button != SDL_BUTTON_MIDDLE)
+        return false;
+      movePointer(in, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      in.injectPointerButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+      return true;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      // Finger positions are fractions of the window.
+      float x = e.tfinger.x * windowW_, y = e.tfinger.y * windowH_;
+      if (e.type == SDL_FINGERDOWN) {
+        if (fingers_.empty()) {
+          pointerFinger_ = e.tfinger.fingerId;
+          movePointer(in, x, y);
+          in.injectPointerButton(PointerButton::Left, true);
+        }
+        fingers_.insert(e.tfinger.fingerId);
+      } else if (e.type == SDL_FINGERUP) {
+        fingers_.erase(e.tfinger.fingerId);
+        if (e.tfinger.fingerId == pointerFinger_) {
+          movePointer(in, x, y);
+          in.injectPointerButton(PointerButton::Left, false);
+          // The pointer passes to a finger still down, without a new press.
+          pointerFinger_ = fingers_.empty() ? 0 : *fingers_.begin();
+        }
+      } else if (e.tfinger.fingerId == pointerFinger_) {
+        movePointer(in, x, y);
+      }
+      in.injectTouchCount(fingersDown());
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace ih
