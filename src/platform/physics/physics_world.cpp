@@ -1,0 +1,729 @@
+#include "platform/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/core/log.hpp"
+#include "platform/physics/bullet_glue.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/collision.hpp"
+#include "platform/physics/configurable_joint.hpp"
+#include "platform/physics/rigid_body.hpp"
+
+namespace ih {
+
+namespace {
+
+std::map<const Runtime*, PhysicsWorld*>& worlds() {
+  static std::map<const Runtime*, PhysicsWorld*> m;
+  return m;
+}
+
+Vec3 absScale(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+
+// World pose of a collider's shape: its object's pose moved by `center`.
+btTransform colliderPose(Collider& c) {
+  Transform& t = c.transform();
+  Vec3 p = t.position() + t.rotation() * scale(t.lossyScale(), c.center);
+  return toBt(p, t.rotation());
+}
+
+btTransform bodyPose(RigidBody& b) {
+  Transform& t = b.transform();
+  return toBt(t.position() + t.rotation() * b.centerOfMass, t.rotation());
+}
+
+unsigned freezeBits(const RigidBody& b) {
+  return (b.freezePositionX ? 1u : 0u) | (b.freezePositionY ? 2u : 0u) | (b.freezePositionZ ? 4u : 0u) |
+         (b.freezeRotationX ? 8u : 0u) | (b.freezeRotationY ? 16u : 0u) | (b.freezeRotationZ ? 32u : 0u);
+}
+
+int depthOf(const SceneObject& o) {
+  int d = 0;
+  for (const SceneObject* p = o.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+// Mass shared among the children by the volume of their boxes, each child's
+// own inertia plus its offset (parallel axes); rotations of children are
+// ignored, which is close enough for the boxy things vehicles are made of.
+btVector3 compoundInertia(const btCompoundShape& shape, float mass) {
+  int n = shape.getNumChildShapes();
+  std::vector<float> volume(n);
+  float total = 0;
+  for (int i = 0; i < n; ++i) {
+    btVector3 lo, hi;
+    shape.getChildShape(i)->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 e = hi - lo;
+    volume[i] = std::max(1e-6f, e.x() * e.y() * e.z());
+    total += volume[i];
+  }
+  btVector3 sum(0, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    float m = mass * volume[i] / total;
+    btVector3 own;
+    shape.getChildShape(i)->calculateLocalInertia(m, own);
+    btVector3 d = shape.getChildTransform(i).getOrigin();
+    sum += own + m * btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(),
+                               d.x() * d.x() + d.y() * d.y());
+  }
+  return sum;
+}
+
+float dampingFromDrag(float perSecond) { return 1.0f - std::exp(-std::max(0.0f, perSecond)); }
+
+template <class T>
+void eraseOne(std::vector<T*>& v, T* x) {
+  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+}  // namespace
+
+// ---- The world -----------------------------------------------------------------
+
+PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& w) : self(w) {
+  world.setGravity(btVector3(0, -9.81f, 0));
+  world.getPairCache()->setOverlapFilterCallback(&filter);
+  // Identical runs give identical results only if the solver order is fixed.
+  world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+  world.getSolverInfo().m_numIterations = 10;
+}
+
+PhysicsWorldImpl::~PhysicsWorldImpl() = default;
+
+PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), impl_(std::make_unique<PhysicsWorldImpl>(*this)) {
+  worlds()[&rt] = this;
+  rt.addSystem(this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  rt_.removeSystem(this);
+  PhysicsWorldImpl& w = *impl_;
+  for (ConfigurableJoint* j : w.joints) {
+    w.unlinkJoint(*j);
+    j->world_ = nullptr;
+    j->registered_ = false;
+  }
+  for (Collider* c : std::vector<Collider*>(w.colliders)) {
+    w.unplaceCollider(*c, false);
+    c->world_ = nullptr;
+  }
+  for (RigidBody* b : std::vector<RigidBody*>(w.bodies)) {
+    w.dropBody(*b);
+    b->world_ = nullptr;
+  }
+  w.pairs.clear();
+  auto it = worlds().find(&rt_);
+  if (it != worlds().end() && it->second == this) worlds().erase(it);
+}
+
+PhysicsWorld* PhysicsWorld::of(const Runtime& rt) {
+  auto it = worlds().find(&rt);
+  return it == worlds().end() ? nullptr : it->second;
+}
+
+Vec3 PhysicsWorld::gravity() const { return fromBt(impl_->world.getGravity()); }
+void PhysicsWorld::setGravity(Vec3 g) {
+  impl_->world.setGravity(toBt(g));
+  for (RigidBody* b : impl_->bodies)
+    if (b->bt_ && b->useGravity) b->bt_->setGravity(toBt(g));
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return impl_->world; }
+void PhysicsWorld::addAction(btActionInterface* a) { impl_->world.addAction(a); }
+void PhysicsWorld::removeAction(btActionInterface* a) { impl_->world.removeAction(a); }
+int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::contactPairCount() const { return static_cast<int>(impl_->pairs.size()); }
+
+void PhysicsWorld::physicsStep(float dt) {
+  PhysicsWorldImpl& w = *impl_;
+  sync();
+  for (RigidBody* b : w.bodies)
+    if (b->bt_) {
+      b->stepStartVelocity_ = fromBt(b->bt_->getLinearVelocity());
+      b->stepStartAngular_ = fromBt(b->bt_->getAngularVelocity());
+    }
+  w.world.stepSimulation(dt, 0, dt);
+  ++steps_;
+  w.writeBack();
+  w.gatherContacts();
+}
+
+void PhysicsWorld::sync() {
+  PhysicsWorldImpl& w = *impl_;
+  for (size_t i = 0; i < w.colliders.size(); ++i) w.syncCollider(*w.colliders[i]);
+  for (size_t i = 0; i < w.bodies.size(); ++i) w.syncBody(*w.bodies[i]);
+  w.followTransforms();
+  for (ConfigurableJoint* j : w.joints) w.syncJoint(*j);
+}
+
+// ---- Registration ------------------------------------------------------------------
+
+void PhysicsWorld::bodyActivityChanged(RigidBody& b) {
+  PhysicsWorldImpl& w = *impl_;
+  bool listed = std::find(w.bodies.begin(), w.bodies.end(), &b) != w.bodies.end();
+  if (b.object().activeInHierarchy()) {
+    if (!listed) {
+      w.bodies.push_back(&b);
+      b.world_ = this;
+      b.shapeDirty_ = true;
+      // Colliders below it that were static so far may belong to it now.
+      for (Collider* c : w.colliders)
+        if (c->transform().isChildOf(b.transform())) c->shapeDirty_ = true;
+    }
+  } else if (listed) {
+    bodyDetached(b);
+  }
+}
+
+void PhysicsWorld::bodyDetached(RigidBody& b) {
+  PhysicsWorldImpl& w = *impl_;
+  w.dropBody(b);
+  for (Collider* c : w.colliders)
+    if (c->owner_ == &b) {
+      w.unplaceCollider(*c, true);
+      c->owner_ = nullptr;
+      c->shapeDirty_ = true;
+    }
+  eraseOne(w.bodies, &b);
+  b.world_ = nullptr;
+}
+
+void PhysicsWorld::colliderActivityChanged(Collider& c) {
+  PhysicsWorldImpl& w = *impl_;
+  bool listed = std::find(w.colliders.begin(), w.colliders.end(), &c) != w.colliders.end();
+  if (c.object().activeInHierarchy()) {
+    if (!listed) {
+      if (c.serial_ == 0) c.serial_ = w.nextSerial++;
+      w.colliders.push_back(&c);
+      c.world_ = this;
+      c.shapeDirty_ = true;
+    }
+  } else if (listed) {
+    colliderDetached(c);
+  }
+}
+
+void PhysicsWorld::colliderDetached(Collider& c) {
+  PhysicsWorldImpl& w = *impl_;
+  w.unplaceCollider(c, true);
+  eraseOne(w.colliders, &c);
+  c.world_ = nullptr;
+  c.owner_ = nullptr;
+}
+
+void PhysicsWorld::jointChanged(ConfigurableJoint& j, bool alive) {
+  PhysicsWorldImpl& w = *impl_;
+  if (alive) {
+    if (!j.registered_) {
+      w.joints.push_back(&j);
+      j.registered_ = true;
+      j.world_ = this;
+    }
+  } else if (j.registered_) {
+    w.unlinkJoint(j);
+    eraseOne(w.joints, &j);
+    j.registered_ = false;
+    j.world_ = nullptr;
+  }
+}
+
+Collider* PhysicsWorld::colliderOf(const void* bulletObject, int childIndex) const {
+  auto* obj = static_cast<const btCollisionObject*>(bulletObject);
+  auto* link = static_cast<PhysicsLink*>(obj->getUserPointer());
+  if (!link) return nullptr;
+  if (link->collider) return link->collider;
+  if (!link->body) return nullptr;
+  const auto& kids = link->body->children_;
+  if (childIndex >= 0 && childIndex < static_cast<int>(kids.size())) return kids[childIndex];
+  return kids.empty() ? nullptr : kids.front();
+}
+
+// ---- Colliders ---------------------------------------------------------------------
+
+void PhysicsWorldImpl::syncCollider(Collider& c) {
+  RigidBody* owner = c.object().getInParent<RigidBody>();
+  if (owner && owner->world_ != &self) owner = nullptr;
+  Vec3 s = absScale(c.transform().lossyScale());
+  bool changed = !c.placed_ || owner != c.owner_ || c.isTrigger != c.placedTrigger_ || c.shapeDirty_ ||
+                 !(s == c.builtScale_);
+  if (!c.enabled) {
+    if (c.placed_) unplaceCollider(c, true);
+    return;
+  }
+  if (changed) {
+    if (c.placed_) unplaceCollider(c, false);
+    c.owner_ = owner;
+    placeCollider(c);
+  }
+}
+
+void PhysicsWorldImpl::placeCollider(Collider& c) {
+  Vec3 s = absScale(c.transform().lossyScale());
+  c.shape_ = c.makeShape(s, c.owner_ != nullptr && !c.isTrigger);
+  c.builtScale_ = s;
+  c.shapeDirty_ = false;
+  c.placed_ = true;
+  c.placedTrigger_ = c.isTrigger;
+  if (!c.shape_) {
+    c.placed_ = false;
+    return;
+  }
+  if (c.owner_ && !c.isTrigger) {
+    c.owner_->shapeDirty_ = true;  // joins the body's compound
+    return;
+  }
+  if (!c.link_) c.link_ = std::make_unique<PhysicsLink>();
+  c.link_->collider = &c;
+  c.link_->body = c.owner_;
+  c.object_ = std::make_unique<btCollisionObject>();
+  c.object_->setCollisionShape(c.shape_.get());
+  c.object_->setUserPointer(c.link_.get());
+  c.object_->setWorldTransform(colliderPose(c));
+  c.object_->setFriction(0.8f);
+  int group, mask;
+  if (c.isTrigger) {
+    int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                (c.owner_ ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+    c.object_->setCollisionFlags(flags);
+    c.object_->setActivationState(DISABLE_DEACTIVATION);
+    group = c.owner_ ? kTriggerMoving : kTriggerStatic;
+    mask = c.owner_ ? kMaskTriggerMoving : kMaskTriggerStatic;
+  } else {
+    c.object_->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    group = kStatic;
+    mask = kMaskStatic;
+  }
+  world.addCollisionObject(c.object_.get(), group, mask);
+  c.lastPos_ = c.transform().position();
+  c.lastRot_ = c.transform().rotation();
+}
+
+void PhysicsWorldImpl::unplaceCollider(Collider& c, bool endPairs) {
+  if (endPairs) endPairsOf(c);
+  if (!c.placed_) return;
+  c.placed_ = false;
+  if (c.object_) {
+    world.removeCollisionObject(c.object_.get());
+    c.object_.reset();
+  } else if (c.owner_) {
+    RigidBody& owner = *c.owner_;
+    owner.shapeDirty_ = true;
+    eraseOne(owner.children_, &c);
+    // The compound still points at the shape; rebuild before it goes.
+    if (owner.bt_) rebuildBody(owner);
+  }
+  c.shape_.reset();
+}
+
+// ---- Bodies ------------------------------------------------------------------------
+
+void PhysicsWorldImpl::syncBody(RigidBody& b) {
+  RigidBody::Applied& a = b.applied_;
+  if (b.kinematic != a.kinematic || b.mass != a.mass || !(b.centerOfMass == a.com)) b.shapeDirty_ = true;
+  if (b.shapeDirty_ || !b.bt_) {
+    rebuildBody(b);
+    return;
+  }
+  btRigidBody& r = *b.bt_;
+  if (b.drag != a.drag || b.angularDrag != a.angularDrag) {
+    r.setDamping(dampingFromDrag(b.drag), dampingFromDrag(b.angularDrag));
+    a.drag = b.drag;
+    a.angularDrag = b.angularDrag;
+  }
+  if (b.friction != a.friction || b.bounciness != a.bounciness) {
+    r.setFriction(b.friction);
+    r.setRestitution(b.bounciness);
+    a.friction = b.friction;
+    a.bounciness = b.bounciness;
+  }
+  unsigned f = freezeBits(b);
+  if (f != a.freezes) {
+    r.setLinearFactor(btVector3(f & 1 ? 0 : 1, f & 2 ? 0 : 1, f & 4 ? 0 : 1));
+    r.setAngularFactor(btVector3(f & 8 ? 0 : 1, f & 16 ? 0 : 1, f & 32 ? 0 : 1));
+    a.freezes = f;
+    r.activate(true);
+  }
+  if (b.useGravity != a.useGravity) {
+    r.setGravity(b.useGravity ? world.getGravity() : btVector3(0, 0, 0));
+    r.setFlags(b.useGravity ? (r.getFlags() & ~BT_DISABLE_WORLD_GRAVITY) : (r.getFlags() | BT_DISABLE_WORLD_GRAVITY));
+    a.useGravity = b.useGravity;
+    r.activate(true);
+  }
+}
+
+void PhysicsWorldImpl::dropBody(RigidBody& b) {
+  if (!b.bt_) return;
+  if (b.onBodyGoing) b.onBodyGoing();
+  unlinkJointsOf(b);
+  world.removeRigidBody(b.bt_.get());
+  b.bt_.reset();
+  b.compound_.reset();
+}
+
+void PhysicsWorldImpl::rebuildBody(RigidBody& b) {
+  btVector3 lin(0, 0, 0), ang(0, 0, 0), force(0, 0, 0), torque(0, 0, 0);
+  bool hadBody = b.bt_ != nullptr;
+  if (hadBody) {
+    lin = b.bt_->getLinearVelocity();
+    ang = b.bt_->getAngularVelocity();
+    force = b.bt_->getTotalForce();
+    torque = b.bt_->getTotalTorque();
+  }
+  dropBody(b);
+
+  b.compound_ = std::make_unique<btCompoundShape>(false);
+  b.children_.clear();
+  Transform& bt = b.transform();
+  Quat invRot = bt.rotation().inverse();
+  Vec3 bodyOrigin = bt.position() + bt.rotation() * b.centerOfMass;
+  for (Collider* c : colliders) {
+    if (c->owner_ != &b || !c->placed_ || c->placedTrigger_ || !c->shape_) continue;
+    btTransform world = colliderPose(*c);
+    Vec3 rel = invRot * (fromBt(world.getOrigin()) - bodyOrigin);
+    Quat relRot = (invRot * fromBt(world.getRotation())).normalized();
+    b.compound_->addChildShape(toBt(rel, relRot), c->shape_.get());
+    b.children_.push_back(c);
+  }
+
+  float mass = b.kinematic ? 0.0f : std::max(0.001f, b.mass);
+  btVector3 inertia(0, 0, 0);
+  if (mass > 0) {
+    if (b.children_.empty())
+      inertia = btVector3(mass / 6, mass / 6, mass / 6);
+    else
+      inertia = compoundInertia(*b.compound_, mass);
+  }
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound_.get(), inertia);
+  info.m_startWorldTransform = bodyPose(b);
+  info.m_friction = b.friction;
+  info.m_restitution = b.bounciness;
+  info.m_linearDamping = dampingFromDrag(b.drag);
+  info.m_angularDamping = dampingFromDrag(b.angularDrag);
+  b.bt_ = std::make_unique<btRigidBody>(info);
+  btRigidBody& r = *b.bt_;
+  if (!b.link_) b.link_ = std::make_unique<PhysicsLink>();
+  b.link_->body = &b;
+  b.link_->collider = nullptr;
+  r.setUserPointer(b.link_.get());
+
+  int group = kDynamic, mask = kMaskDynamic;
+  if (b.kinematic) {
+    r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    r.setActivationState(DISABLE_DEACTIVATION);
+    group = kKinematic;
+    mask = kMaskKinematic;
+  }
+  if (b.children_.empty()) mask = 0;  // nothing to touch with
+  if (!b.useGravity) r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  world.addRigidBody(&r, group, mask);
+  if (!b.useGravity) r.setGravity(btVector3(0, 0, 0));
+  unsigned f = freezeBits(b);
+  r.setLinearFactor(btVector3(f & 1 ? 0 : 1, f & 2 ? 0 : 1, f & 4 ? 0 : 1));
+  r.setAngularFactor(btVector3(f & 8 ? 0 : 1, f & 16 ? 0 : 1, f & 32 ? 0 : 1));
+  if (!b.kinematic) {
+    if (b.hasPendingVelocity_) lin = toBt(b.pendingVelocity_);
+    r.setLinearVelocity(lin);
+    r.setAngularVelocity(ang);
+    r.applyCentralForce(force);  // forces added this step survive the rebuild
+    r.applyTorque(torque);
+  }
+  b.hasPendingVelocity_ = false;
+
+  ++b.generation_;
+  b.shapeDirty_ = false;
+  b.applied_ = {b.mass, b.drag, b.angularDrag, b.friction, b.bounciness, b.kinematic, b.useGravity, f,
+                b.centerOfMass};
+  b.lastPos_ = bt.position();
+  b.lastRot_ = bt.rotation();
+  b.depth_ = depthOf(b.object());
+}
+
+void PhysicsWorldImpl::followTransforms() {
+  for (RigidBody* b : bodies) {
+    if (!b->bt_) continue;
+    Transform& t = b->transform();
+    Vec3 p = t.position();
+    Quat q = t.rotation();
+    btRigidBody& r = *b->bt_;
+    if (b->kinematic) {
+      r.setWorldTransform(bodyPose(*b));
+    } else if (!(p == b->lastPos_) || !(q == b->lastRot_)) {
+      btTransform pose = bodyPose(*b);
+      r.setWorldTransform(pose);
+      r.setInterpolationWorldTransform(pose);
+      if (b->stopOnPlacement) {
+        r.setLinearVelocity(btVector3(0, 0, 0));
+        r.setAngularVelocity(btVector3(0, 0, 0));
+        r.clearForces();
+      }
+      r.activate(true);
+      b->lastPos_ = p;
+      b->lastRot_ = q;
+      if (b->onPlaced) b->onPlaced();
+    }
+  }
+  // Triggers carried by bodies, and static colliders the game moved.
+  for (Collider* c : colliders) {
+    if (!c->object_) continue;
+    if (c->owner_) {
+      c->object_->setWorldTransform(colliderPose(*c));
+    } else {
+      Vec3 p = c->transform().position();
+      Quat q = c->transform().rotation();
+      if (!(p == c->lastPos_) || !(q == c->lastRot_)) {
+        c->object_->setWorldTransform(colliderPose(*c));
+        world.updateSingleAabb(c->object_.get());
+        c->lastPos_ = p;
+        c->lastRot_ = q;
+      }
+    }
+  }
+}
+
+void PhysicsWorldImpl::writeBack() {
+  std::vector<RigidBody*> order;
+  order.reserve(bodies.size());
+  for (RigidBody* b : bodies)
+    if (b->bt_ && !b->kinematic && b->bt_->isActive()) order.push_back(b);
+  for (RigidBody* b : order) b->depth_ = depthOf(b->object());
+  std::stable_sort(order.begin(), order.end(), [](RigidBody* x, RigidBody* y) { return x->depth_ < y->depth_; });
+  for (RigidBody* b : order) {
+    const btTransform& w = b->bt_->getWorldTransform();
+    Quat q = fromBt(w.getRotation()).normalized();
+    Vec3 p = fromBt(w.getOrigin()) - q * b->centerOfMass;
+    Transform& t = b->transform();
+    t.setPosition(p);
+    t.setRotation(q);
+  }
+  // Read back after every write: a parent's move changes its children's poses.
+  for (RigidBody* b : bodies) {
+    b->lastPos_ = b->transform().position();
+    b->lastRot_ = b->transform().rotation();
+  }
+}
+
+// ---- Joints ------------------------------------------------------------------------
+
+void PhysicsWorldImpl::unlinkJoint(ConfigurableJoint& j) {
+  if (j.bt_) {
+    world.removeConstraint(j.bt_.get());
+    j.bt_.reset();
+  }
+  j.applied_ = {};
+}
+
+void PhysicsWorldImpl::unlinkJointsOf(RigidBody& b) {
+  for (ConfigurableJoint* j : joints)
+    if (j->applied_.own == &b || j->applied_.other == &b) unlinkJoint(*j);
+}
+
+void PhysicsWorldImpl::syncJoint(ConfigurableJoint& j) {
+  ConfigurableJoint::Settings s = j.current();
+  if (s == j.applied_ && (j.bt_ || !s.own)) return;
+  unlinkJoint(j);
+  if (!s.own || !s.own->bt_) return;
+  RigidBody& own = *s.own;
+  btTransform frameA = toBt(j.anchor - own.centerOfMass, Quat::identity());
+  std::unique_ptr<btGeneric6DofSpring2Constraint> c;
+  if (s.other && s.other->bt_) {
+    btTransform worldA = own.bt_->getWorldTransform() * frameA;
+    btTransform frameB = s.other->bt_->getWorldTransform().inverse() * worldA;
+    c = std::make_unique<btGeneric6DofSpring2Constraint>(*own.bt_, *s.other->bt_, frameA, frameB, RO_XYZ);
+  } else {
+    c = std::make_unique<btGeneric6DofSpring2Constraint>(*own.bt_, frameA, RO_XYZ);
+  }
+  btVector3 lo, hi;
+  for (int i = 0; i < 3; ++i) {
+    switch (s.m[i]) {
+      case JointMotion::Free: lo[i] = 1; hi[i] = -1; break;
+      case JointMotion::Locked: lo[i] = 0; hi[i] = 0; break;
+      case JointMotion::Limited: lo[i] = -s.lin; hi[i] = s.lin; break;
+    }
+  }
+  c->setLinearLowerLimit(lo);
+  c->setLinearUpperLimit(hi);
+  float angLo[3] = {s.ax0, -s.ay, -s.az}, angHi[3] = {s.ax1, s.ay, s.az};
+  for (int i = 0; i < 3; ++i) {
+    switch (s.m[3 + i]) {
+      case JointMotion::Free: lo[i] = 1; hi[i] = -1; break;
+      case JointMotion::Locked: lo[i] = 0; hi[i] = 0; break;
+      case JointMotion::Limited: lo[i] = angLo[i] * kDeg2Rad; hi[i] = angHi[i] * kDeg2Rad; break;
+    }
+  }
+  c->setAngularLowerLimit(lo);
+  c->setAngularUpperLimit(hi);
+  for (int axis = 0; axis < 6; ++axis) {
+    c->setParam(BT_CONSTRAINT_STOP_ERP, 0.9f, axis);
+    c->setParam(BT_CONSTRAINT_STOP_CFM, 0.0f, axis);
+  }
+  world.addConstraint(c.get(), !s.collide);
+  own.bt_->activate(true);
+  if (s.other && s.other->bt_) s.other->bt_->activate(true);
+  j.bt_ = std::move(c);
+  j.applied_ = s;
+}
+
+// ---- Contacts ----------------------------------------------------------------------
+
+void PhysicsWorldImpl::gatherContacts() {
+  std::map<Key, ContactPair> now;
+  int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    int np = m->getNumContacts();
+    if (np == 0) continue;
+    int best = 0;
+    for (int k = 1; k < np; ++k)
+      if (m->getContactPoint(k).getDistance() < m->getContactPoint(best).getDistance()) best = k;
+    const btManifoldPoint& pt = m->getContactPoint(best);
+    Collider* c0 = self.colliderOf(m->getBody0(), pt.m_index0);
+    Collider* c1 = self.colliderOf(m->getBody1(), pt.m_index1);
+    if (!c0 || !c1 || c0 == c1) continue;
+    if (c0->owner_ && c0->owner_ == c1->owner_) continue;
+    bool trigger = c0->placedTrigger_ || c1->placedTrigger_;
+    if (pt.getDistance() > (trigger ? 0.0f : 0.01f)) continue;
+    bool zeroIsA = c0->serial_ < c1->serial_;
+    Key key = zeroIsA ? Key{c0->serial_, c1->serial_} : Key{c1->serial_, c0->serial_};
+    if (now.count(key)) continue;
+    ContactPair p;
+    p.a = zeroIsA ? c0 : c1;
+    p.b = zeroIsA ? c1 : c0;
+    p.trigger = trigger;
+    p.point = fromBt(pt.getPositionWorldOnB());
+    Vec3 nB = fromBt(pt.m_normalWorldOnB);  // from body 1 towards body 0
+    p.normalTowardsA = zeroIsA ? nB : -nB;
+    Vec3 va = p.a->owner_ ? p.a->owner_->stepStartVelocity_ : Vec3{};
+    Vec3 vb = p.b->owner_ ? p.b->owner_->stepStartVelocity_ : Vec3{};
+    p.speed = length(va - vb);
+    now.emplace(key, p);
+  }
+
+  std::vector<std::pair<ContactEvent, ContactPair>> events;
+  auto prevIt = pairs.begin();
+  auto nowIt = now.begin();
+  while (prevIt != pairs.end() || nowIt != now.end()) {
+    if (nowIt == now.end() || (prevIt != pairs.end() && prevIt->first < nowIt->first)) {
+      events.push_back({ContactEvent::Exit, prevIt->second});
+      ++prevIt;
+    } else if (prevIt == pairs.end() || nowIt->first < prevIt->first) {
+      events.push_back({ContactEvent::Enter, nowIt->second});
+      ++nowIt;
+    } else {
+      if (nowIt->second.trigger) events.push_back({ContactEvent::Stay, nowIt->second});
+      ++prevIt;
+      ++nowIt;
+    }
+  }
+  pairs = std::move(now);
+  delivering = true;
+  for (auto& [e, p] : events) deliver(e, p);
+  while (!queued.empty()) {
+    auto more = std::move(queued);
+    queued.clear();
+    for (auto& [e, p] : more) deliver(e, p);
+  }
+  delivering = false;
+}
+
+void PhysicsWorldImpl::endPairsOf(Collider& c) {
+  for (auto it = pairs.begin(); it != pairs.end();) {
+    if (it->second.a == &c || it->second.b == &c) {
+      ContactPair p = it->second;
+      it = pairs.erase(it);
+      if (delivering)
+        queued.push_back({ContactEvent::Exit, p});
+      else
+        deliver(ContactEvent::Exit, p);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PhysicsWorldImpl::deliver(ContactEvent e, const ContactPair& p) {
+  deliverSide(e, p, *p.a, *p.b, true);
+  deliverSide(e, p, *p.b, *p.a, false);
+}
+
+void PhysicsWorldImpl::deliverSide(ContactEvent e, const ContactPair& p, Collider& self, Collider& other,
+                                   bool selfIsA) {
+  SceneObject* targets[2] = {&self.object(), nullptr};
+  if (self.owner_ && &self.owner_->object() != &self.object()) targets[1] = &self.owner_->object();
+  Collision info;
+  if (!p.trigger) {
+    info.collider = &other;
+    info.object = &other.object();
+    info.tag = other.object().tag();
+    info.body = other.owner_;
+    info.point = p.point;
+    info.normal = selfIsA ? p.normalTowardsA : -p.normalTowardsA;
+    info.relativeSpeed = p.speed;
+  }
+  for (SceneObject* o : targets) {
+    if (!o || o->pendingDestroy()) continue;
+    std::vector<Ref<Behaviour>> receivers;
+    for (auto& comp : o->components())
+      if (auto* b = dynamic_cast<Behaviour*>(comp.get())) receivers.emplace_back(b);
+    for (auto& r : receivers) {
+      Behaviour* b = r.get();
+      if (!b || !b->isActiveAndEnabled() || b->destroyed()) continue;
+      if (p.trigger) {
+        if (e == ContactEvent::Enter) b->onTriggerEnter(other);
+        else if (e == ContactEvent::Stay) b->onTriggerStay(other);
+        else b->onTriggerExit(other);
+      } else {
+        if (e == ContactEvent::Enter) b->onCollisionBegin(info);
+        else if (e == ContactEvent::Exit) b->onCollisionEnd(info);
+      }
+    }
+  }
+}
+
+// ---- Rays --------------------------------------------------------------------------
+
+namespace {
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  RayCallback(const btVector3& a, const btVector3& b, const PhysicsWorld& w, const RaycastFilter& f, bool triggers)
+      : ClosestRayResultCallback(a, b), world(w), filter(f), hitTriggers(triggers) {
+    m_collisionFilterGroup = kRay;
+  }
+  const PhysicsWorld& world;
+  const RaycastFilter& filter;
+  bool hitTriggers;
+  Collider* hitCollider = nullptr;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!hitTriggers && (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+    return obj->getUserPointer() != nullptr;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = world.colliderOf(r.m_collisionObject, index);
+    if (!c || (filter && !filter(*c))) return m_closestHitFraction;
+    hitCollider = c;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+}  // namespace
+
+bool PhysicsWorld::raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit,
+                           const RaycastFilter& filter, bool hitTriggers) const {
+  Vec3 dir = normalize(direction);
+  if (maxDistance <= 0 || dot(dir, dir) < 0.5f) return false;
+  btVector3 a = toBt(from), b = toBt(from + dir * maxDistance);
+  RayCallback cb(a, b, *this, filter, hitTriggers);
+  impl_->world.rayTest(a, b, cb);
+  if (!cb.hasHit() || !cb.hitCollider) return false;
+  hit.point = fromBt(cb.m_hitPointWorld);
+  hit.normal = normalize(fromBt(cb.m_hitNormalWorld));
+  hit.distance = cb.m_closestHitFraction * maxDistance;
+  hit.collider = cb.hitCollider;
+  hit.body = cb.hitCollider->attachedBody();
+  return true;
+}
+
+}  // namespace ih

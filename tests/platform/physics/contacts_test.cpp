@@ -1,0 +1,159 @@
+// Trigger and collision notifications: order, receivers, and leaving a trigger
+// by being hidden, disabled or destroyed.
+#include <gmock/gmock.h>
+
+#include "physics_fixture.hpp"
+
+namespace ih::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class Contacts : public PhysicsTest {
+ protected:
+  SceneObject* zone = nullptr;
+  SceneObject* ball = nullptr;
+  RigidBody* ballBody = nullptr;
+
+  // A static trigger 4 m deep around z = 10 and a weightless ball at `start`.
+  void buildZoneAndBall(Vec3 start, Vec3 velocity) {
+    loadNow("S", [&](Runtime& r) {
+      zone = &box(r, "Zone", {0, 0, 10}, {4, 4, 4});
+      zone->get<BoxCollider>()->isTrigger = true;
+      zone->add<ContactLog>();
+      ball = &r.create("Ball");
+      ball->transform().setLocalPosition(start);
+      ball->add<SphereCollider>().radius = 0.5f;
+      ballBody = &body(*ball, 1, false);
+      ballBody->setVelocity(velocity);
+      ball->add<ContactLog>();
+    });
+  }
+};
+
+TEST_F(Contacts, BodyDrivenThroughZoneGivesEnterThenStaysThenOneExit) {
+  buildZoneAndBall({0, 0, 0}, {0, 0, 5});
+  steps(250);  // 5 s at 5 m/s: from z 0 to z 25
+  EXPECT_THAT(zone->get<ContactLog>()->folded(), ElementsAre("enter Ball", "stay Ball*", "exit Ball"));
+  EXPECT_THAT(ball->get<ContactLog>()->folded(), ElementsAre("enter Zone", "stay Zone*", "exit Zone"));
+  // 5 m of overlap (4 m zone + 1 m ball) at 0.1 m a step is about 50 steps inside.
+  size_t stays = zone->get<ContactLog>()->lines.size() - 2;
+  EXPECT_NEAR(static_cast<double>(stays), 50.0, 3.0);
+}
+
+TEST_F(Contacts, NothingMovesOrIsReportedAtTimeScaleZero) {
+  buildZoneAndBall({0, 0, 9}, {0, 0, 5});
+  rt.time().timeScale = 0;
+  frames(30);
+  EXPECT_EQ(ball->transform().position().z, 9.0f);
+  EXPECT_TRUE(zone->get<ContactLog>()->lines.empty());
+  rt.time().timeScale = 1;
+  steps(1);
+  EXPECT_THAT(zone->get<ContactLog>()->lines, ElementsAre("enter Ball"));
+}
+
+struct LeaveCase {
+  const char* name;
+  void (*leave)(Runtime&, SceneObject& ball);
+};
+
+class LeavingTheZone : public Contacts, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingTheZone, GivesTheZoneAnExitAtOnce) {
+  buildZoneAndBall({0, 0, 10}, {0, 0, 0});
+  steps(3);
+  ASSERT_THAT(zone->get<ContactLog>()->folded(), ElementsAre("enter Ball", "stay Ball*"));
+  zone->get<ContactLog>()->lines.clear();
+  GetParam().leave(rt, *ball);
+  EXPECT_THAT(zone->get<ContactLog>()->lines, ElementsAre("exit Ball"));
+  steps(5);
+  EXPECT_THAT(zone->get<ContactLog>()->lines, ElementsAre("exit Ball"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeavingTheZone,
+    ::testing::Values(LeaveCase{"hidden", [](Runtime&, SceneObject& b) { b.setActive(false); }},
+                      LeaveCase{"disabled", [](Runtime&, SceneObject& b) { b.get<SphereCollider>()->setEnabled(false); }},
+                      LeaveCase{"destroyed", [](Runtime& r, SceneObject& b) {
+                                  r.destroy(b);
+                                  r.flushDestroyed();
+                                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Contacts, ShownAgainInsideTheZoneEntersAgain) {
+  buildZoneAndBall({0, 0, 10}, {0, 0, 0});
+  steps(2);
+  ball->setActive(false);
+  zone->get<ContactLog>()->lines.clear();
+  ball->setActive(true);
+  steps(1);
+  EXPECT_THAT(zone->get<ContactLog>()->lines, ElementsAre("enter Ball"));
+}
+
+TEST_F(Contacts, ColliderOnAChildReportsTheAncestorsBodyToBothObjects) {
+  SceneObject *ground = nullptr, *truck = nullptr, *hull = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    ground = &box(r, "Ground", {0, -0.5f, 0}, {20, 1, 20});
+    ground->setTag("Road");
+    ground->add<ContactLog>();
+    truck = &r.create("Truck");
+    truck->transform().setLocalPosition({0, 2, 0});
+    body(*truck, 100);
+    truck->add<ContactLog>();
+    SceneObject& chassis = r.create("Chassis", truck);
+    hull = &box(r, "Hull", {0, 0, 0}, {2, 1, 4}, &chassis);
+    hull->add<ContactLog>();
+  });
+  steps(60);
+  RigidBody* truckBody = truck->get<RigidBody>();
+  ASSERT_EQ(hull->get<BoxCollider>()->attachedBody(), truckBody);
+  auto& g = *ground->get<ContactLog>();
+  ASSERT_THAT(g.lines, ElementsAre("begin Hull"));
+  EXPECT_EQ(g.collisions[0].body, truckBody);
+  EXPECT_EQ(g.collisions[0].collider, hull->get<BoxCollider>());
+  EXPECT_GT(g.collisions[0].relativeSpeed, 3.0f);  // fell about 1.5 m
+  EXPECT_NEAR(g.collisions[0].normal.y, -1.0f, 0.05f);  // from the hull down into the ground
+  for (SceneObject* o : {truck, hull}) {
+    auto& log = *o->get<ContactLog>();
+    ASSERT_THAT(log.lines, ElementsAre("begin Ground")) << o->name();
+    EXPECT_EQ(log.collisions[0].tag, "Road");
+    EXPECT_EQ(log.collisions[0].body, nullptr);
+    EXPECT_NEAR(log.collisions[0].normal.y, 1.0f, 0.05f);
+  }
+  // Resting on the ground: the truck stands on its hull, half a metre up.
+  EXPECT_NEAR(truck->transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(Contacts, CollisionEndsWhenTheBodyLeaves) {
+  SceneObject* ground = nullptr;
+  SceneObject* crate = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    ground = &box(r, "Ground", {0, -0.5f, 0}, {20, 1, 20});
+    ground->add<ContactLog>();
+    crate = &box(r, "Crate", {0, 0.6f, 0}, {1, 1, 1});
+    body(*crate, 1);
+  });
+  steps(20);
+  crate->get<RigidBody>()->setVelocity({0, 8, 0});
+  steps(20);
+  EXPECT_THAT(ground->get<ContactLog>()->lines, ElementsAre("begin Crate", "end Crate"));
+}
+
+TEST_F(Contacts, TriggerOnAMovingBodyMeetsStaticSolidsWithoutPushing) {
+  SceneObject* sensor = nullptr;
+  SceneObject* car = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    box(r, "Wall", {0, 0, 6}, {4, 4, 1});
+    car = &r.create("Car");
+    body(*car, 1, false).setVelocity({0, 0, 10});
+    sensor = &box(r, "Sensor", {0, 0, 0}, {1, 1, 1}, car);
+    sensor->get<BoxCollider>()->isTrigger = true;
+    car->add<ContactLog>();
+  });
+  steps(100);  // 20 m: straight through the wall
+  EXPECT_GT(car->transform().position().z, 15.0f);
+  EXPECT_THAT(car->get<ContactLog>()->folded(), ElementsAre("enter Wall", "stay Wall*", "exit Wall"));
+}
+
+}  // namespace
+}  // namespace ih::testing
