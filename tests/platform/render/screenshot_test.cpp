@@ -1,0 +1,201 @@
+// The windowed program under a virtual X display: the PNG it writes shows the
+// scene, the marker block where the camera puts it, and the overlay's panel.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/runtime.hpp"
+#include "platform/render/demo_scene.hpp"
+#include "screenshot_layout.hpp"
+
+extern char** environ;
+
+namespace ih {
+namespace {
+
+#ifdef IH_RENDER_SCREENSHOT_EXE
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string findOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    std::string candidate = all.substr(start, end - start) + "/" + name;
+    if (exists(candidate)) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    bool replaced = false;
+    for (const auto& x : extraEnv)
+      if (kv.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+    if (!replaced) envStore.push_back(kv);
+  }
+  envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (auto& kv : envStore) envp.push_back(kv.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+// A private virtual display for the test, started on a free number.
+class VirtualDisplay {
+ public:
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Empty string on success, else why not.
+  std::string start() {
+    std::string xvfb = findOnPath("Xvfb");
+    if (xvfb.empty()) return "Xvfb is not installed";
+    for (int n = 140; n < 180; ++n) {
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (exists(socket) || exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      pid_ = spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+      if (pid_ <= 0) return "Xvfb could not be started";
+      for (int i = 0; i < 100; ++i) {
+        if (exists(socket)) {
+          name_ = ":" + std::to_string(n);
+          return {};
+        }
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+          pid_ = -1;
+          break;  // that number was taken after all; try the next
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (pid_ > 0) return "Xvfb did not open its display within 5 s";
+    }
+    return "no free display number for Xvfb";
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+class Png {
+ public:
+  explicit Png(const std::string& path) { data_ = stbi_load(path.c_str(), &w, &h, &channels_, 3); }
+  ~Png() { stbi_image_free(data_); }
+  bool loaded() const { return data_ != nullptr; }
+  Rgb at(int x, int y) const {
+    const unsigned char* p = data_ + (static_cast<size_t>(y) * w + x) * 3;
+    return {p[0], p[1], p[2]};
+  }
+  int w = 0, h = 0;
+
+ private:
+  unsigned char* data_ = nullptr;
+  int channels_ = 0;
+};
+
+bool near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+TEST(Screenshot, WindowedRunWritesThePictureOfTheScene) {
+  VirtualDisplay display;
+  if (std::string why = display.start(); !why.empty())
+    GTEST_SKIP() << "no virtual X display could be started (" << why << "); the screenshot test is skipped";
+
+  constexpr int kW = 640, kH = 360;
+  std::string out = ::testing::TempDir() + "render_screenshot_" + std::to_string(::getpid()) + ".png";
+  ::unlink(out.c_str());
+  pid_t pid = spawn({IH_RENDER_SCREENSHOT_EXE, out, "4", std::to_string(kW), std::to_string(kH)},
+                    {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"});
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3)
+    GTEST_SKIP() << "the virtual display " << display.name() << " offers no GL window; the screenshot test is skipped";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  Png png(out);
+  ASSERT_TRUE(png.loaded()) << out;
+  ASSERT_EQ(png.w, kW);
+  ASSERT_EQ(png.h, kH);
+
+  // Not blank: many colours, coarsely counted.
+  std::set<int> colours;
+  for (int y = 0; y < png.h; y += 3)
+    for (int x = 0; x < png.w; x += 3) {
+      Rgb c = png.at(x, y);
+      colours.insert((c.r / 16) << 8 | (c.g / 16) << 4 | (c.b / 16));
+    }
+  EXPECT_GT(colours.size(), 40u);
+
+  // Sky above (blue over red), ground below (green or grey, not sky blue).
+  Rgb sky = png.at(kW / 2, 100);
+  EXPECT_GT(sky.b, sky.r + 20) << "sky " << sky.r << "," << sky.g << "," << sky.b;
+  Rgb grass = png.at(40, kH - 30);
+  EXPECT_GT(grass.g, grass.b + 40) << "grass " << grass.r << "," << grass.g << "," << grass.b;
+
+  // The unlit marker block where the camera's matrices put its centre.
+  Runtime rt;
+  DemoSceneInfo info;
+  rt.registerScene("Demo", [&](Runtime& r, Scene&) {
+    info = buildDemoScene(r);
+    return true;
+  });
+  ASSERT_TRUE(rt.loadSceneNow("Demo"));
+  Vec2 p = projectToScreen(*info.camera, info.marker->transform().position(), kW, kH);
+  ASSERT_TRUE(p.x >= 2 && p.y >= 2 && p.x < kW - 2 && p.y < kH - 2);
+  Rgb marker{255, 0, 204};
+  for (auto [dx, dy] : {std::pair{0, 0}, {-2, 0}, {2, 0}, {0, -2}, {0, 2}}) {
+    Rgb c = png.at(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy);
+    EXPECT_TRUE(near(c, marker, 12)) << "marker at " << p.x << "," << p.y << " reads " << c.r << "," << c.g << ","
+                                     << c.b;
+  }
+
+  // The overlay's panel, drawn through the UI hand-off, at its place.
+  const auto& panel = testing::kOverlayPanel;
+  Rgb inside = png.at(static_cast<int>(panel.x + panel.w / 2), static_cast<int>(panel.y + panel.h / 2));
+  EXPECT_TRUE(near(inside, {panel.r, panel.g, panel.b}, 3)) << inside.r << "," << inside.g << "," << inside.b;
+  Rgb outside = png.at(static_cast<int>(panel.x + panel.w + 6), static_cast<int>(panel.y + panel.h / 2));
+  EXPECT_FALSE(near(outside, {panel.r, panel.g, panel.b}, 30));
+  ::unlink(out.c_str());
+}
+
+#endif
+
+}  // namespace
+}  // namespace ih

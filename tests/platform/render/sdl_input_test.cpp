@@ -1,0 +1,115 @@
+// SDL events into the runtime's input, without opening a window.
+#include "platform/render/sdl_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/runtime_fixture.hpp"
+
+namespace ih {
+namespace {
+
+class SdlInputTest : public testing::RuntimeTest {
+ protected:
+  SdlInputTranslator tr;
+  void SetUp() override {
+    loadNow("Empty", [](Runtime&) {});
+    tr.setSizes(640, 360, 1280, 720);  // a dense screen: two pixels per point
+  }
+  void send(SDL_Event e) {
+    tr.handle(e, rt);
+  }
+  static SDL_Event key(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    return e;
+  }
+  static SDL_Event mouseButton(int x, int y, bool down, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.which = which;
+    return e;
+  }
+  static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+  }
+};
+
+TEST(SdlKeys, MapToRuntimeKeys) {
+  struct Case {
+    SDL_Keycode sdl;
+    Key key;
+  } cases[] = {
+      {SDLK_a, Key::A},         {SDLK_z, Key::Z},          {SDLK_0, Key::Num0},       {SDLK_9, Key::Num9},
+      {SDLK_ESCAPE, Key::Escape}, {SDLK_AC_BACK, Key::Escape}, {SDLK_AC_HOME, Key::Home}, {SDLK_HOME, Key::Home},
+      {SDLK_UP, Key::Up},       {SDLK_RETURN, Key::Enter}, {SDLK_F1, Key::F1},        {SDLK_RSHIFT, Key::RightShift},
+      {SDLK_F7, Key::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
+}
+
+TEST_F(SdlInputTest, KeysArePressedForOneFrameAndHeldUntilReleased) {
+  send(key(SDLK_AC_BACK, true));
+  frames(1);
+  EXPECT_TRUE(rt.input().pressed(Key::Escape));
+  frames(1);
+  EXPECT_FALSE(rt.input().pressed(Key::Escape));
+  EXPECT_TRUE(rt.input().held(Key::Escape));
+  send(key(SDLK_AC_BACK, false));
+  frames(1);
+  EXPECT_TRUE(rt.input().released(Key::Escape));
+}
+
+TEST_F(SdlInputTest, MousePositionBecomesDrawablePixelsFromTheBottomLeft) {
+  send(mouseButton(100, 60, true));
+  frames(1);
+  EXPECT_TRUE(rt.input().pointerPressed());
+  EXPECT_FLOAT_EQ(rt.input().pointerPosition().x, 200);
+  EXPECT_FLOAT_EQ(rt.input().pointerPosition().y, 720 - 120);
+}
+
+TEST_F(SdlInputTest, FingersDriveThePointerAndMouseCopiesOfTouchesAreIgnored) {
+  send(finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f));
+  send(mouseButton(160, 180, true, SDL_TOUCH_MOUSEID));  // SDL's copy of the same tap
+  frames(1);
+  EXPECT_TRUE(rt.input().pointerPressed());
+  EXPECT_EQ(rt.input().touchCount(), 1);
+  EXPECT_FLOAT_EQ(rt.input().pointerPosition().x, 320);
+  EXPECT_FLOAT_EQ(rt.input().pointerPosition().y, 360);
+
+  // A second finger counts but does not press again or take the pointer.
+  send(finger(SDL_FINGERDOWN, 8, 0.9f, 0.1f));
+  send(finger(SDL_FINGERMOTION, 8, 0.8f, 0.1f));
+  frames(1);
+  EXPECT_EQ(rt.input().touchCount(), 2);
+  EXPECT_FALSE(rt.input().pointerPressed());
+  EXPECT_FLOAT_EQ(rt.input().pointerPosition().x, 320);
+
+  send(finger(SDL_FINGERUP, 7, 0.25f, 0.5f));
+  frames(1);
+  EXPECT_TRUE(rt.input().pointerReleased());
+  EXPECT_EQ(rt.input().touchCount(), 1);
+  send(finger(SDL_FINGERUP, 8, 0.8f, 0.1f));
+  frames(1);
+  EXPECT_EQ(rt.input().touchCount(), 0);
+}
+
+TEST_F(SdlInputTest, ClosingTheWindowAsksTheRuntimeToQuit) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  EXPECT_FALSE(rt.quitRequested());
+  send(e);
+  EXPECT_TRUE(rt.quitRequested());
+}
+
+}  // namespace
+}  // namespace ih
