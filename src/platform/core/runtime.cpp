@@ -504,7 +504,11 @@ bool Runtime::installScene(std::unique_ptr<Scene> scene) {
   scenes_.push_back(std::move(scene));
   Scene& s = *scenes_.back();
   markHierarchyDirty();
-  for (size_t i = 0; i < s.roots_.size(); ++i) activateTree(*s.roots_[i]);
+  // A snapshot: a creation step may move its root out (keepAlive), which
+  // would shift the list under an index and skip the next root.
+  std::vector<SceneObject*> roots;
+  for (auto& r : s.roots_) roots.push_back(r.get());
+  for (SceneObject* r : roots) activateTree(*r);
   for (System* sys : systems_) sys->sceneLoaded(s);
   return true;
 }
