@@ -1,0 +1,131 @@
+#include "platform/ui/layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ih {
+
+namespace {
+
+// Sibling indices from the scene root down, preceded by the scene's place
+// among the loaded scenes (the persistent scene last).
+std::vector<int> hierarchyKey(Runtime& rt, SceneObject& o) {
+  std::vector<int> key;
+  for (SceneObject* p = &o; p; p = p->parent()) key.push_back(p->transform().siblingIndex());
+  SceneObject* root = &o;
+  while (root->parent()) root = root->parent();
+  int sceneIndex = static_cast<int>(rt.scenes().size());
+  for (size_t i = 0; i < rt.scenes().size(); ++i)
+    if (rt.scenes()[i].get() == root->scene()) sceneIndex = static_cast<int>(i);
+  key.push_back(sceneIndex);
+  std::reverse(key.begin(), key.end());
+  return key;
+}
+
+bool underAnotherCanvas(const SceneObject& o) {
+  for (SceneObject* p = o.parent(); p; p = p->parent())
+    if (p->get<Canvas>()) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<Canvas*> canvasesInOrder(Runtime& rt) {
+  struct Entry {
+    Canvas* canvas;
+    std::vector<int> key;
+  };
+  std::vector<Entry> entries;
+  for (Canvas* c : detail::canvasRegistry()) {
+    SceneObject& o = c->object();
+    if (&o.runtime() != &rt || c->destroyed() || o.pendingDestroy()) continue;
+    if (!c->enabled() || !o.activeInHierarchy() || underAnotherCanvas(o)) continue;
+    entries.push_back({c, hierarchyKey(rt, o)});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
+    return a.key < b.key;
+  });
+  std::vector<Canvas*> out;
+  out.reserve(entries.size());
+  for (auto& e : entries) out.push_back(e.canvas);
+  return out;
+}
+
+struct UiLayoutPass {
+  UiLayout& out;
+  Canvas* canvas = nullptr;
+
+  static ScreenRect place(const UiRect& r, const ScreenRect& parent, float sx, float sy) {
+    float minX = parent.x + parent.width * r.anchorMin.x;
+    float minY = parent.y + parent.height * r.anchorMin.y;
+    float maxX = parent.x + parent.width * r.anchorMax.x;
+    float maxY = parent.y + parent.height * r.anchorMax.y;
+    float w = (maxX - minX) + r.sizeDelta.x * sx;
+    float h = (maxY - minY) + r.sizeDelta.y * sy;
+    float pivotX = minX + (maxX - minX) * r.pivot.x + r.anchoredPosition.x * sx;
+    float pivotY = minY + (maxY - minY) * r.pivot.y + r.anchoredPosition.y * sy;
+    return {pivotX - w * r.pivot.x, pivotY - h * r.pivot.y, w, h};
+  }
+
+  // The transform's own scale shrinks or grows the rectangle about its pivot.
+  static ScreenRect scaleAboutPivot(ScreenRect rect, Vec2 pivot, float kx, float ky) {
+    float px = rect.x + rect.width * pivot.x, py = rect.y + rect.height * pivot.y;
+    rect.width *= kx;
+    rect.height *= ky;
+    rect.x = px - rect.width * pivot.x;
+    rect.y = py - rect.height * pivot.y;
+    return rect;
+  }
+
+  void visit(SceneObject& o, const ScreenRect& parentRect, float sx, float sy, int parentIndex) {
+    ScreenRect rect = parentRect;
+    if (UiRect* r = o.get<UiRect>()) {
+      rect = place(*r, parentRect, sx, sy);
+      Vec3 ls = o.transform().localScale();
+      float kx = std::fabs(ls.x), ky = std::fabs(ls.y);
+      if (kx != 1 || ky != 1) {
+        rect = scaleAboutPivot(rect, r->pivot, kx, ky);
+        sx *= kx;
+        sy *= ky;
+      }
+      if (rect.width < 0) rect.x += rect.width, rect.width = -rect.width;
+      if (rect.height < 0) rect.y += rect.height, rect.height = -rect.height;
+      record(*r, rect, sx, sy);
+    }
+    visitChildren(o, rect, sx, sy, parentIndex);
+  }
+
+  void visitChildren(SceneObject& o, const ScreenRect& rect, float sx, float sy, int parentIndex) {
+    int index = static_cast<int>(out.nodes.size());
+    out.nodes.push_back({&o, canvas, rect, sy, parentIndex, 0});
+    for (auto& child : o.children())
+      if (child->activeSelf() && !child->pendingDestroy()) visit(*child, rect, sx, sy, index);
+    out.nodes[index].subtreeEnd = static_cast<int>(out.nodes.size());
+  }
+
+  static void record(UiRect& r, const ScreenRect& rect, float sx, float sy) {
+    r.screenRect_ = rect;
+    r.size_ = {sx > 0 ? rect.width / sx : 0, sy > 0 ? rect.height / sy : 0};
+    r.laidOut_ = true;
+  }
+
+  void layoutCanvas(Canvas& c) {
+    canvas = &c;
+    float s = c.scaleFor(out.screenWidth, out.screenHeight);
+    c.scale_ = s;
+    ScreenRect screen{0, 0, static_cast<float>(out.screenWidth), static_cast<float>(out.screenHeight)};
+    if (UiRect* r = c.object().get<UiRect>()) record(*r, screen, s, s);
+    visitChildren(c.object(), screen, s, s, -1);
+  }
+};
+
+void layoutCanvases(Runtime& rt, int screenWidth, int screenHeight, UiLayout& out) {
+  out.nodes.clear();
+  out.screenWidth = screenWidth;
+  out.screenHeight = screenHeight;
+  UiLayoutPass pass{out};
+  for (Canvas* c : canvasesInOrder(rt)) pass.layoutCanvas(*c);
+}
+
+}  // namespace ih

@@ -1,0 +1,254 @@
+#include "platform/ui/pictures.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/ui/draw_edit.hpp"
+
+namespace ih::ui {
+
+namespace {
+
+constexpr float kPiF = 3.14159265358979f;
+
+ImU32 withAlpha(ImU32 col, float k) {
+  float a = static_cast<float>((col >> IM_COL32_A_SHIFT) & 0xFF) * k;
+  return (col & ~IM_COL32_A_MASK) | (static_cast<ImU32>(std::clamp(a, 0.0f, 255.0f)) << IM_COL32_A_SHIFT);
+}
+
+void ellipse(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 col, bool filled, float thickness = 1) {
+  ImVec2 c{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+  float rx = (b.x - a.x) * 0.5f, ry = (b.y - a.y) * 0.5f;
+  if (rx <= 0 || ry <= 0) return;
+  int n = std::clamp(static_cast<int>(std::max(rx, ry) * 0.6f), 16, 96);
+  for (int i = 0; i < n; ++i) {
+    float t = 2 * kPiF * static_cast<float>(i) / static_cast<float>(n);
+    dl.PathLineTo({c.x + std::cos(t) * rx, c.y + std::sin(t) * ry});
+  }
+  if (filled) dl.PathFillConvex(col);
+  else dl.PathStroke(col, ImDrawFlags_Closed, thickness);
+}
+
+// An icon drawn on a unit square (0,0 top-left, 1,1 bottom-right) placed in
+// the middle of the picture's rectangle.
+struct Icon {
+  ImDrawList& dl;
+  ImVec2 o;
+  float s;
+  ImU32 col;
+  ImVec2 p(float x, float y) const { return {o.x + x * s, o.y + y * s}; }
+  float t(float k) const { return std::max(1.0f, k * s); }
+  void line(float x0, float y0, float x1, float y1, float w) const { dl.AddLine(p(x0, y0), p(x1, y1), col, t(w)); }
+  void poly(std::initializer_list<ImVec2> pts, float w, bool closed = false) const {
+    for (ImVec2 q : pts) dl.PathLineTo(p(q.x, q.y));
+    dl.PathStroke(col, closed ? ImDrawFlags_Closed : 0, t(w));
+  }
+  void fill(std::initializer_list<ImVec2> pts) const {
+    for (ImVec2 q : pts) dl.PathLineTo(p(q.x, q.y));
+    dl.PathFillConvex(col);
+  }
+  void rect(float x0, float y0, float x1, float y1, float r = 0) const { dl.AddRectFilled(p(x0, y0), p(x1, y1), col, r * s); }
+  void circle(float cx, float cy, float r) const { dl.AddCircleFilled(p(cx, cy), r * s, col, 0); }
+  void ring(float cx, float cy, float r, float w) const { dl.AddCircle(p(cx, cy), r * s, col, 0, t(w)); }
+  void arc(float cx, float cy, float r, float fromDeg, float toDeg, float w) const {
+    dl.PathArcTo(p(cx, cy), r * s, fromDeg * kPiF / 180, toDeg * kPiF / 180, 0);
+    dl.PathStroke(col, 0, t(w));
+  }
+  void star(float cx, float cy, float outer, float inner) const {
+    ImVec2 pts[10];
+    for (int i = 0; i < 10; ++i) {
+      float ang = -kPiF / 2 + static_cast<float>(i) * kPiF / 5;
+      float r = (i % 2 == 0 ? outer : inner);
+      pts[i] = p(cx + std::cos(ang) * r, cy + std::sin(ang) * r);
+    }
+    ImVec2 c = p(cx, cy);
+    for (int i = 0; i < 10; ++i) dl.AddTriangleFilled(c, pts[i], pts[(i + 1) % 10], col);
+  }
+};
+
+void drawIcon(ImDrawList& dl, std::string_view name, ImVec2 a, ImVec2 b, ImU32 col) {
+  float s = std::min(b.x - a.x, b.y - a.y);
+  Icon ic{dl, {(a.x + b.x - s) * 0.5f, (a.y + b.y - s) * 0.5f}, s, col};
+  const float w = 0.11f;  // stroke width
+  if (name == "pause") {
+    ic.rect(0.22f, 0.15f, 0.42f, 0.85f, 0.06f);
+    ic.rect(0.58f, 0.15f, 0.78f, 0.85f, 0.06f);
+  } else if (name == "play") {
+    ic.fill({{0.28f, 0.14f}, {0.86f, 0.5f}, {0.28f, 0.86f}});
+  } else if (name == "stop") {
+    ic.rect(0.2f, 0.2f, 0.8f, 0.8f, 0.08f);
+  } else if (name == "settings") {
+    for (int i = 0; i < 8; ++i) {
+      float ang = static_cast<float>(i) * kPiF / 4, cs = std::cos(ang), sn = std::sin(ang);
+      auto q = [&](float along, float across) {
+        return ImVec2{0.5f + cs * along - sn * across, 0.5f + sn * along + cs * across};
+      };
+      ic.fill({q(0.28f, -0.08f), q(0.46f, -0.06f), q(0.46f, 0.06f), q(0.28f, 0.08f)});
+    }
+    ic.ring(0.5f, 0.5f, 0.22f, 0.13f);
+  } else if (name == "back" || name == "left") {
+    ic.poly({{0.62f, 0.18f}, {0.3f, 0.5f}, {0.62f, 0.82f}}, w * 1.3f);
+    if (name == "back") ic.line(0.32f, 0.5f, 0.84f, 0.5f, w * 1.3f);
+  } else if (name == "right") {
+    ic.poly({{0.38f, 0.18f}, {0.7f, 0.5f}, {0.38f, 0.82f}}, w * 1.3f);
+  } else if (name == "up") {
+    ic.poly({{0.18f, 0.62f}, {0.5f, 0.3f}, {0.82f, 0.62f}}, w * 1.3f);
+  } else if (name == "down") {
+    ic.poly({{0.18f, 0.38f}, {0.5f, 0.7f}, {0.82f, 0.38f}}, w * 1.3f);
+  } else if (name == "home") {
+    ic.fill({{0.5f, 0.12f}, {0.9f, 0.5f}, {0.1f, 0.5f}});
+    ic.rect(0.22f, 0.48f, 0.78f, 0.88f, 0.03f);
+  } else if (name == "restart") {
+    ic.arc(0.5f, 0.52f, 0.3f, -60, 230, w);
+    ic.fill({{0.56f, 0.06f}, {0.8f, 0.28f}, {0.5f, 0.36f}});
+  } else if (name == "close") {
+    ic.line(0.22f, 0.22f, 0.78f, 0.78f, w * 1.3f);
+    ic.line(0.78f, 0.22f, 0.22f, 0.78f, w * 1.3f);
+  } else if (name == "check") {
+    ic.poly({{0.16f, 0.52f}, {0.4f, 0.76f}, {0.86f, 0.26f}}, w * 1.4f);
+  } else if (name == "sound" || name == "mute") {
+    ic.rect(0.12f, 0.38f, 0.3f, 0.62f);
+    ic.fill({{0.28f, 0.38f}, {0.52f, 0.16f}, {0.52f, 0.84f}, {0.28f, 0.62f}});
+    if (name == "sound") {
+      ic.arc(0.5f, 0.5f, 0.16f, -50, 50, w * 0.8f);
+      ic.arc(0.5f, 0.5f, 0.32f, -50, 50, w * 0.8f);
+    } else {
+      ic.line(0.62f, 0.36f, 0.88f, 0.64f, w);
+      ic.line(0.88f, 0.36f, 0.62f, 0.64f, w);
+    }
+  } else if (name == "music") {
+    ic.circle(0.3f, 0.74f, 0.12f);
+    ic.circle(0.72f, 0.66f, 0.12f);
+    ic.line(0.4f, 0.74f, 0.4f, 0.2f, w * 0.8f);
+    ic.line(0.82f, 0.66f, 0.82f, 0.12f, w * 0.8f);
+    ic.fill({{0.36f, 0.16f}, {0.86f, 0.06f}, {0.86f, 0.2f}, {0.36f, 0.3f}});
+  } else if (name == "lock" || name == "unlock") {
+    if (name == "lock") ic.arc(0.5f, 0.42f, 0.2f, 180, 360, w);
+    else ic.arc(0.5f, 0.36f, 0.2f, 180, 330, w);
+    ic.line(0.3f, 0.42f, 0.3f, 0.5f, w);
+    if (name == "lock") ic.line(0.7f, 0.42f, 0.7f, 0.5f, w);
+    ic.rect(0.18f, 0.48f, 0.82f, 0.9f, 0.08f);
+  } else if (name == "star") {
+    ic.star(0.5f, 0.54f, 0.46f, 0.19f);
+  } else if (name == "coin") {
+    ic.circle(0.5f, 0.5f, 0.42f);
+    Icon inner{dl, ic.o, ic.s, withAlpha(col, 0.55f)};
+    inner.ring(0.5f, 0.5f, 0.3f, 0.05f);
+    inner.star(0.5f, 0.52f, 0.2f, 0.08f);
+  } else if (name == "cart") {
+    ic.poly({{0.06f, 0.2f}, {0.2f, 0.2f}, {0.3f, 0.66f}, {0.8f, 0.66f}}, w * 0.8f);
+    ic.fill({{0.22f, 0.3f}, {0.9f, 0.3f}, {0.82f, 0.56f}, {0.28f, 0.56f}});
+    ic.circle(0.36f, 0.82f, 0.08f);
+    ic.circle(0.74f, 0.82f, 0.08f);
+  } else if (name == "fuel") {
+    ic.rect(0.16f, 0.14f, 0.6f, 0.9f, 0.06f);
+    Icon glass{dl, ic.o, ic.s, withAlpha(col, 0.45f)};
+    glass.rect(0.24f, 0.22f, 0.52f, 0.42f, 0.03f);
+    ic.poly({{0.6f, 0.36f}, {0.76f, 0.36f}, {0.76f, 0.72f}, {0.86f, 0.72f}, {0.86f, 0.28f}, {0.74f, 0.16f}}, w * 0.6f);
+  } else if (name == "plus" || name == "minus") {
+    ic.line(0.2f, 0.5f, 0.8f, 0.5f, w * 1.3f);
+    if (name == "plus") ic.line(0.5f, 0.2f, 0.5f, 0.8f, w * 1.3f);
+  } else if (name == "info") {
+    ic.ring(0.5f, 0.5f, 0.4f, w * 0.7f);
+    ic.circle(0.5f, 0.3f, 0.06f);
+    ic.rect(0.45f, 0.42f, 0.55f, 0.74f, 0.02f);
+  } else if (name == "trophy") {
+    ic.fill({{0.26f, 0.14f}, {0.74f, 0.14f}, {0.68f, 0.46f}, {0.5f, 0.58f}, {0.32f, 0.46f}});
+    ic.arc(0.26f, 0.3f, 0.12f, 90, 270, w * 0.6f);
+    ic.arc(0.74f, 0.3f, 0.12f, -90, 90, w * 0.6f);
+    ic.rect(0.45f, 0.56f, 0.55f, 0.76f);
+    ic.rect(0.3f, 0.76f, 0.7f, 0.88f, 0.03f);
+  } else if (name == "hand") {
+    ic.rect(0.36f, 0.1f, 0.52f, 0.6f, 0.08f);
+    ic.rect(0.3f, 0.46f, 0.8f, 0.9f, 0.14f);
+  } else {
+    ic.dl.AddRect(ic.p(0.1f, 0.1f), ic.p(0.9f, 0.9f), col, 0.15f * s, 0, ic.t(0.06f));
+  }
+}
+
+void drawWheel(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 col) {
+  float s = std::min(b.x - a.x, b.y - a.y);
+  Icon ic{dl, {(a.x + b.x - s) * 0.5f, (a.y + b.y - s) * 0.5f}, s, col};
+  ic.ring(0.5f, 0.5f, 0.42f, 0.12f);
+  ic.circle(0.5f, 0.5f, 0.12f);
+  ic.line(0.5f, 0.5f, 0.12f, 0.44f, 0.1f);
+  ic.line(0.5f, 0.5f, 0.88f, 0.44f, 0.1f);
+  ic.line(0.5f, 0.5f, 0.5f, 0.9f, 0.1f);
+  // The top marker shows how far the wheel is turned.
+  Icon mark{dl, ic.o, ic.s, withAlpha(col, 0.55f)};
+  mark.rect(0.46f, 0.04f, 0.54f, 0.16f, 0.02f);
+}
+
+void drawPedal(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 col) {
+  float w = b.x - a.x, h = b.y - a.y;
+  dl.AddRectFilled(a, b, col, std::min(w, h) * 0.18f);
+  ImU32 ridge = withAlpha(IM_COL32(0, 0, 0, 255), 0.22f * static_cast<float>((col >> IM_COL32_A_SHIFT) & 0xFF) / 255.0f);
+  for (int i = 1; i <= 4; ++i) {
+    float y = a.y + h * (0.12f + 0.19f * static_cast<float>(i) - 0.06f);
+    dl.AddRectFilled({a.x + w * 0.18f, y}, {b.x - w * 0.18f, y + h * 0.06f}, ridge, h * 0.03f);
+  }
+}
+
+}  // namespace
+
+void drawSoftShadow(ImDrawList& dl, ImVec2 a, ImVec2 b, float rounding, float strength) {
+  float h = b.y - a.y;
+  float spread = std::clamp(h * 0.08f, 2.0f, 24.0f);
+  const int layers = 6;
+  for (int i = layers; i >= 1; --i) {
+    float k = static_cast<float>(i) / layers;
+    float grow = spread * k;
+    float alpha = strength * 0.16f * (1.0f - k * 0.7f);
+    dl.AddRectFilled({a.x - grow * 0.6f, a.y - grow * 0.3f + spread * 0.5f},
+                     {b.x + grow * 0.6f, b.y + grow + spread * 0.5f},
+                     IM_COL32(10, 20, 40, static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255)), rounding + grow);
+  }
+}
+
+bool isKnownPicture(std::string_view name) {
+  static const char* kShapes[] = {"", "rect", "rounded", "pill", "panel", "gradient", "circle", "ring",
+                                  "triangle", "arrow", "wheel", "pedal"};
+  for (const char* n : kShapes)
+    if (name == n) return true;
+  return name.substr(0, 5) == "icon_";
+}
+
+void drawPicture(ImDrawList& dl, std::string_view name, ImVec2 a, ImVec2 b, ImU32 col, const PictureStyle& style) {
+  float w = b.x - a.x, h = b.y - a.y;
+  if (w <= 0 || h <= 0) return;
+  float maxRadius = std::min(w, h) * 0.5f;
+  if (name.empty() || name == "rect") {
+    dl.AddRectFilled(a, b, col);
+  } else if (name == "rounded") {
+    dl.AddRectFilled(a, b, col, std::min(style.cornerRadius, maxRadius));
+  } else if (name == "pill") {
+    dl.AddRectFilled(a, b, col, maxRadius);
+  } else if (name == "panel" || name == "gradient") {
+    DrawMark m = DrawMark::of(dl);
+    dl.AddRectFilled(a, b, col, name == "panel" ? std::min(style.cornerRadius, maxRadius) : 0);
+    verticalGradientSince(dl, m, a.y, b.y, style.gradientTint);
+  } else if (name == "circle") {
+    ellipse(dl, a, b, col, true);
+  } else if (name == "ring") {
+    float t = std::min(w, h) * 0.12f;
+    ellipse(dl, {a.x + t / 2, a.y + t / 2}, {b.x - t / 2, b.y - t / 2}, col, false, t);
+  } else if (name == "triangle") {
+    dl.AddTriangleFilled({(a.x + b.x) * 0.5f, a.y}, {b.x, b.y}, {a.x, b.y}, col);
+  } else if (name == "arrow") {
+    float cx = (a.x + b.x) * 0.5f;
+    dl.AddTriangleFilled({cx, a.y}, {b.x, a.y + h * 0.55f}, {a.x, a.y + h * 0.55f}, col);
+    dl.AddRectFilled({cx - w * 0.18f, a.y + h * 0.54f}, {cx + w * 0.18f, b.y}, col, w * 0.05f);
+  } else if (name == "wheel") {
+    drawWheel(dl, a, b, col);
+  } else if (name == "pedal") {
+    drawPedal(dl, a, b, col);
+  } else if (name.substr(0, 5) == "icon_") {
+    drawIcon(dl, name.substr(5), a, b, col);
+  } else {
+    float t = std::max(2.0f, std::min(w, h) * 0.05f);
+    dl.AddRect(a, b, col, std::min(12.0f, maxRadius), 0, t);
+  }
+}
+
+}  // namespace ih::ui

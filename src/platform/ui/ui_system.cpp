@@ -1,0 +1,284 @@
+#include "platform/ui/ui_system.hpp"
+
+#include <algorithm>
+
+#include "platform/ui/graphic.hpp"
+
+namespace ih {
+
+namespace {
+
+bool usable(const UiPressable& p) { return p.enabled() && !p.destroyed(); }
+
+// Pressables on one object, gathered first: a handler may add or remove
+// components while we call them.
+std::vector<Ref<UiPressable>> pressablesOn(SceneObject& o) {
+  std::vector<Ref<UiPressable>> out;
+  for (auto& c : o.components())
+    if (auto* p = dynamic_cast<UiPressable*>(c.get()); p && usable(*p)) out.emplace_back(p);
+  return out;
+}
+
+bool takesPresses(const UiPressable& p) {
+  if (auto* w = dynamic_cast<const UiWidget*>(&p)) return w->interactable;
+  return true;
+}
+
+bool anyTakesPresses(const std::vector<Ref<UiPressable>>& list) {
+  for (auto& p : list)
+    if (p && takesPresses(*p)) return true;
+  return false;
+}
+
+// Whether a press at this node stops here: a graphic that takes the
+// pointer, or a pressable on an object that draws nothing.
+bool catchesPointer(const SceneObject& o) {
+  bool hasGraphic = false, hasPressable = false;
+  for (auto& c : o.components()) {
+    if (auto* g = dynamic_cast<const UiGraphic*>(c.get())) {
+      if (!g->enabled()) continue;
+      if (g->takesPointer) return true;
+      hasGraphic = true;
+    } else if (auto* p = dynamic_cast<const UiPressable*>(c.get()); p && p->enabled()) {
+      hasPressable = true;
+    }
+  }
+  return hasPressable && !hasGraphic;
+}
+
+}  // namespace
+
+SceneObject* nearestPressable(SceneObject& obj) {
+  for (SceneObject* o = &obj; o; o = o->parent())
+    for (auto& c : o->components())
+      if (auto* p = dynamic_cast<UiPressable*>(c.get()); p && usable(*p)) return o;
+  return nullptr;
+}
+
+std::optional<std::string> labelText(SceneObject& obj) {
+  if (Label* l = obj.get<Label>()) return l->text;
+  if (Label* l = obj.getInChildren<Label>(true)) return l->text;
+  return std::nullopt;
+}
+
+UiSystem::UiSystem(Runtime& rt) : rt_(rt) {}
+UiSystem::~UiSystem() { rt_.removeSystem(this); }
+
+void UiSystem::layout() { layoutCanvases(rt_, rt_.screen().width, rt_.screen().height, layout_); }
+
+void UiSystem::beginFrame() {
+  layout();
+  releaseIfGone();
+  routePointer();
+  routeKeys();
+}
+
+void UiSystem::afterFrame() {
+  layout();
+  releaseIfGone();
+  advanceAnimations();
+  syncToggleLooks();
+}
+
+void UiSystem::endFrame() { layout_.nodes.clear(); }
+
+void UiSystem::sceneUnloading() {
+  layout_.nodes.clear();
+  pressed_.reset();
+  injected_.reset();
+  hovered_.reset();
+  focus_.reset();
+}
+
+// ---- pointer
+
+SceneObject* UiSystem::hitInLayout(float x, float y) const {
+  for (auto it = layout_.nodes.rbegin(); it != layout_.nodes.rend(); ++it)
+    if (it->rect.contains(x, y) && catchesPointer(*it->object)) return it->object;
+  return nullptr;
+}
+
+SceneObject* UiSystem::pressTargetFor(SceneObject* hit) const {
+  if (!hit) return nullptr;
+  for (SceneObject* o = hit; o; o = o->parent()) {
+    if (!pressablesOn(*o).empty()) return o;
+    if (o->get<Canvas>()) break;  // presses never leave their canvas
+  }
+  return nullptr;
+}
+
+SceneObject* UiSystem::hitTest(float x, float y) {
+  layout();
+  return hitInLayout(x, y);
+}
+
+SceneObject* UiSystem::pressTargetAt(float x, float y) {
+  layout();
+  return pressTargetFor(hitInLayout(x, y));
+}
+
+void UiSystem::routePointer() {
+  Input& in = rt_.input();
+  Vec2f p = in.pointerPosition();
+  SceneObject* under = pressTargetFor(hitInLayout(p.x, p.y));
+
+  if (hovered_.get() != under) {
+    if (SceneObject* old = hovered_.get())
+      for (auto& w : pressablesOn(*old)) w->hovered_ = false;
+    hovered_ = under;
+    if (under)
+      for (auto& w : pressablesOn(*under)) w->hovered_ = true;
+  }
+
+  if (in.pointerPressed()) {
+    if (pressed_) release(false);
+    if (under) press(*under, p.x, p.y);
+  } else if (SceneObject* held = pressed_.get(); held && in.pointerHeld()) {
+    for (auto& w : pressablesOn(*held))
+      if (w) w->pointerDrag(p.x, p.y);
+  }
+  if (in.pointerReleased() && pressed_) {
+    // The press may have changed the layout (a handler moved or hid things).
+    SceneObject* now = pressTargetFor(hitInLayout(p.x, p.y));
+    release(now && now == pressed_.get());
+  }
+}
+
+void UiSystem::press(SceneObject& target, float x, float y) {
+  pressed_ = &target;
+  for (auto& w : pressablesOn(target)) {
+    if (!w) continue;
+    if (auto* b = dynamic_cast<Button*>(w.get())) focus_ = b;
+    w->pointerDown(x, y);
+  }
+}
+
+void UiSystem::release(bool overSameTarget) {
+  SceneObject* target = pressed_.get();
+  pressed_.reset();
+  if (!target) return;
+  auto list = pressablesOn(*target);
+  for (auto& w : list)
+    if (w) w->pointerUp();
+  if (overSameTarget && target->activeInHierarchy())
+    for (auto& w : list)
+      if (w) w->clicked();
+}
+
+void UiSystem::releaseIfGone() {
+  for (Ref<SceneObject>* held : {&pressed_, &injected_}) {
+    SceneObject* o = held->get();
+    if (!o || o->activeInHierarchy()) continue;
+    held->reset();
+    for (auto& w : pressablesOn(*o))
+      if (w && w->pressed()) w->pointerUp();
+  }
+}
+
+// ---- keys
+
+Button* UiSystem::focusedButton() const {
+  auto ready = [](Button* b) {
+    return b && b->enabled() && b->interactable && b->object().activeInHierarchy();
+  };
+  if (Button* b = focus_.get(); ready(b)) return b;
+  auto canvases = canvasesInOrder(rt_);
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+    if (Button* b = (*it)->defaultButton.get(); ready(b)) return b;
+  return nullptr;
+}
+
+void UiSystem::routeKeys() {
+  Input& in = rt_.input();
+  if (in.pressed(Key::Enter))
+    if (Button* b = focusedButton()) b->Press();
+  if (in.pressed(Key::Escape)) {
+    auto canvases = canvasesInOrder(rt_);
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+      Button* b = (*it)->backButton.get();
+      if (b && b->enabled() && b->interactable && b->object().activeInHierarchy()) {
+        b->Press();
+        break;
+      }
+    }
+  }
+}
+
+// ---- animation
+
+void UiSystem::advanceAnimations() {
+  const Time& t = rt_.time();
+  for (const UiNode& n : layout_.nodes)
+    for (auto& c : n.object->components()) {
+      if (auto* g = dynamic_cast<UiGraphic*>(c.get())) g->advanceFade(t.frameDuration, t.unscaledFrameDuration);
+      else if (auto* tg = dynamic_cast<Toggle*>(c.get())) tg->advanceKnob(t.unscaledFrameDuration);
+    }
+}
+
+void UiSystem::syncToggleLooks() {
+  for (const UiNode& n : layout_.nodes)
+    if (Toggle* t = n.object->get<Toggle>()) t->applyLooks();
+}
+
+// ---- injection
+
+bool UiSystem::click(SceneObject& obj) {
+  if (!obj.activeInHierarchy()) return false;
+  SceneObject* target = nearestPressable(obj);
+  if (!target) return false;
+  auto list = pressablesOn(*target);
+  if (!anyTakesPresses(list)) return false;
+  ScreenRect r = target->get<UiRect>() ? target->get<UiRect>()->screenRect() : ScreenRect{};
+  for (auto& w : list)
+    if (w) {
+      if (auto* b = dynamic_cast<Button*>(w.get())) focus_ = b;
+      w->pointerDown(r.centerX(), r.centerY());
+    }
+  for (auto& w : list)
+    if (w) w->pointerUp();
+  if (target->activeInHierarchy())
+    for (auto& w : list)
+      if (w) w->clicked();
+  return true;
+}
+
+bool UiSystem::pointerDown(SceneObject& obj) {
+  if (!obj.activeInHierarchy()) return false;
+  SceneObject* target = nearestPressable(obj);
+  if (!target) return false;
+  auto list = pressablesOn(*target);
+  if (!anyTakesPresses(list)) return false;
+  if (SceneObject* old = injected_.get(); old && old != target)
+    for (auto& w : pressablesOn(*old))
+      if (w) w->pointerUp();
+  injected_ = target;
+  ScreenRect r = target->get<UiRect>() ? target->get<UiRect>()->screenRect() : ScreenRect{};
+  for (auto& w : list)
+    if (w) w->pointerDown(r.centerX(), r.centerY());
+  return true;
+}
+
+bool UiSystem::pointerUp(SceneObject& obj) {
+  SceneObject* target = nearestPressable(obj);
+  if (!target) return false;
+  bool wasDown = injected_.get() == target;
+  if (wasDown) injected_.reset();
+  auto list = pressablesOn(*target);
+  for (auto& w : list)
+    if (w) w->pointerUp();
+  if (wasDown && target->activeInHierarchy())
+    for (auto& w : list)
+      if (w) w->clicked();
+  return true;
+}
+
+bool UiSystem::setToggle(SceneObject& obj, bool on) {
+  if (!obj.activeInHierarchy()) return false;
+  SceneObject* target = nearestPressable(obj);
+  Toggle* t = target ? target->get<Toggle>() : nullptr;
+  if (!t || !t->enabled() || !t->interactable) return false;
+  t->setIsOn(on);
+  return true;
+}
+
+}  // namespace ih

@@ -1,0 +1,92 @@
+// UiSystem: lays out the canvases each frame, routes the pointer and the
+// keys to widgets, and advances fades and switch animations.
+//
+// Contract:
+// - Add it with Runtime::addSystem (it removes itself when destroyed). It
+//   works the same headless; only drawing (drawCanvases) needs a window.
+// - At the start of each frame (after input, before the scene change) it
+//   lays out for Runtime::screen() and routes this frame's pointer: a press
+//   goes to the topmost widget under the pointer (sort order, then hierarchy
+//   order); a release ends the press, and is a click when it happens over
+//   the same widget. Handlers therefore run before any onFrame of the frame.
+// - Keys: Enter clicks the focused button (the last button pressed, else the
+//   topmost canvas's defaultButton); Escape clicks the backButton of the
+//   topmost canvas that names an active one.
+// - After the late step it advances cross-fades (scaled or unscaled frame
+//   time) and lays out again, so screenRect() reads what will be drawn.
+// - Injection (tests, automation scripts): click, pointerDown, pointerUp and
+//   setToggle act at once on the named object, on the nearest pressable at
+//   or above it, without looking at what covers it. They return false when
+//   the object is inactive or carries no widget that can take the action.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/core/runtime.hpp"
+#include "platform/ui/layout.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace ih {
+
+class UiSystem : public System {
+ public:
+  explicit UiSystem(Runtime& rt);
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  void beginFrame() override;
+  void afterFrame() override;
+  void endFrame() override;
+  void sceneUnloading() override;
+
+  // Lays out now for the current screen (also done twice a frame). The
+  // layout is dropped at the end of each frame, when objects may go.
+  void layout();
+  const UiLayout& lastLayout() const { return layout_; }
+
+  // The topmost object under a screen point (pixels, origin bottom-left)
+  // whose graphic takes the pointer, or nullptr. Lays out first.
+  SceneObject* hitTest(float x, float y);
+  // The object that would hear a press at this point (nullptr if none, or
+  // if the press would be swallowed by a graphic with no widget above it).
+  SceneObject* pressTargetAt(float x, float y);
+
+  // Injection.
+  bool click(SceneObject& obj);
+  bool pointerDown(SceneObject& obj);
+  bool pointerUp(SceneObject& obj);
+  bool setToggle(SceneObject& obj, bool on);
+
+  // The widget holding the keyboard focus (nullptr when none).
+  Button* focusedButton() const;
+  void setFocus(Button* b) { focus_ = b; }
+
+ private:
+  void routePointer();
+  void routeKeys();
+  void press(SceneObject& target, float x, float y);
+  void release(bool overSameTarget);
+  void releaseIfGone();
+  SceneObject* hitInLayout(float x, float y) const;
+  SceneObject* pressTargetFor(SceneObject* hit) const;
+  void advanceAnimations();
+  void syncToggleLooks();
+
+  Runtime& rt_;
+  UiLayout layout_;
+  Ref<SceneObject> pressed_;   // the object a pointer press is on
+  Ref<SceneObject> injected_;  // the object an injected pointerDown is on
+  Ref<SceneObject> hovered_;
+  Ref<Button> focus_;
+};
+
+// Pressable widgets on `obj` or its nearest ancestor that has any; enabled only.
+SceneObject* nearestPressable(SceneObject& obj);
+
+// The text of the Label on `obj` (or on its first descendant that has one);
+// nullopt when there is none. For automation scripts.
+std::optional<std::string> labelText(SceneObject& obj);
+
+}  // namespace ih
