@@ -128,7 +128,7 @@ out vec2 vNdc;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane
 }
 )";
 
@@ -455,7 +455,9 @@ void Renderer::render() {
     glPolygonOffset(1.5f, 2.0f);
     for (size_t i = 0; i < f.batches.size(); ++i) {
       const DrawBatch& b = f.batches[i];
-      if (!b.castShadows || b.unlit) continue;
+      // A flat plane lies on what it would shadow; leaving it out spares filling
+      // the whole shadow map with the ground.
+      if (!b.castShadows || b.unlit || b.mesh.shape == MeshShape::Plane) continue;
       const GpuMesh& m = g.meshFor(b.mesh);
       glBindVertexArray(m.vao);
       g.pointInstances(g.firstInstance[i], false);
@@ -494,26 +496,6 @@ void Renderer::render() {
       case CameraClear::Nothing:
         break;
     }
-    if (cam->clearFlags == CameraClear::Sky) {
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_CULL_FACE);
-      glDepthMask(GL_FALSE);
-      glUseProgram(g.skyProgram);
-      Mat4 inv = inverse(viewProj);
-      glUniformMatrix4fv(g.sky.invViewProj, 1, GL_FALSE, inv.m);
-      setColor(g.sky.top, env.skyTop);
-      setColor(g.sky.horizon, env.skyHorizon);
-      setColor(g.sky.ground, env.ground);
-      setVec3(g.sky.sunDir, sun.towardsSun);
-      setColor(g.sky.sunColor, sun.color);
-      glBindVertexArray(g.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++stats_.drawCalls;
-      glEnable(GL_DEPTH_TEST);
-      glEnable(GL_CULL_FACE);
-      glDepthMask(GL_TRUE);
-    }
-
     glUseProgram(g.meshProgram);
     auto& u = g.mesh;
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
@@ -563,6 +545,26 @@ void Renderer::render() {
       glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(b.instances.size()));
       ++stats_.drawCalls;
+    }
+
+    // The sky goes in after the meshes, at the far plane, so only the pixels
+    // nothing covers pay for it.
+    if (cam->clearFlags == CameraClear::Sky) {
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(g.skyProgram);
+      Mat4 inv = inverse(viewProj);
+      glUniformMatrix4fv(g.sky.invViewProj, 1, GL_FALSE, inv.m);
+      setColor(g.sky.top, env.skyTop);
+      setColor(g.sky.horizon, env.skyHorizon);
+      setColor(g.sky.ground, env.ground);
+      setVec3(g.sky.sunDir, sun.towardsSun);
+      setColor(g.sky.sunColor, sun.color);
+      glBindVertexArray(g.emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.drawCalls;
+      glEnable(GL_CULL_FACE);
+      glDepthMask(GL_TRUE);
     }
 
     // 3. Lamp glows, added on top without writing depth.
