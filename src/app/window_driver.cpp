@@ -110,6 +110,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
   wo.height = o.height;
   wo.fullScreen = o.fullscreen;
   wo.vsync = o.vsync && o.screenshot.empty();
+  wo.tryEs = !o.desktopGl;
   GlWindow window;
   if (!window.open(wo)) {
     std::fprintf(stderr, "ironhaul: %s\n", window.error().c_str());

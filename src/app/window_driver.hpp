@@ -21,6 +21,7 @@ struct WindowOptions {
   double seconds = -1;    // < 0: no limit (frame time)
   double fixedDt = 1.0 / 60.0;
   bool vsync = true;
+  bool desktopGl = false;  // skip OpenGL ES and use desktop GL 3.3 core
 };
 
 // Exit code of runWindowed when no window could be opened (no display, no

@@ -49,10 +49,10 @@ bool GlWindow::open(const GlWindowOptions& o) {
     }
     sdlStarted_ = true;
   }
-  if (!tryContext(o, true)) {
-    std::string esError = error_;
+  if (!o.tryEs || !tryContext(o, true)) {
+    std::string esError = o.tryEs ? error_ + "; " : "";
     if (!tryContext(o, false)) {
-      error_ = esError + "; " + error_;
+      error_ = esError + error_;
       return false;
     }
   }

@@ -18,6 +18,7 @@ struct GlWindowOptions {
   bool fullScreen = false;
   bool hidden = false;  // benchmarks draw without showing a window
   bool vsync = true;
+  bool tryEs = true;  // false goes straight to desktop GL (to test that path)
 };
 
 class GlWindow {

@@ -1,4 +1,4 @@
-// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT]
+// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop]
 // Opens the window on the demo scene with an overlay that draws a known
 // rectangle, and writes the screen after FRAMES frames. Exit codes are
 // runWindowed's (3: no window could be opened).
@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT]\n");
+    std::fprintf(stderr, "usage: render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop]\n");
     return 2;
   }
   ih::app::WindowOptions o;
@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   o.frames = argc > 2 ? std::atoll(argv[2]) : 5;
   o.width = argc > 3 ? std::atoi(argv[3]) : 640;
   o.height = argc > 4 ? std::atoi(argv[4]) : 360;
+  o.desktopGl = argc > 5 && std::string(argv[5]) == "desktop";
 
   ih::Runtime rt;
   rt.registerScene("Demo", [](ih::Runtime& r, ih::Scene&) {

@@ -80,13 +80,20 @@ class VirtualDisplay {
     std::string xvfb = findOnPath("Xvfb");
     if (xvfb.empty()) return "Xvfb is not installed";
     for (int n = 140; n < 180; ++n) {
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (exists(socket) || exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      pid_ = spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+      const std::string number = std::to_string(n);
+      std::string socket = "/tmp/.X11-unix/X";
+      socket += number;
+      std::string lock = "/tmp/.X";
+      lock += number;
+      lock += "-lock";
+      if (exists(socket) || exists(lock)) continue;
+      std::string display = ":";
+      display += number;
+      pid_ = spawn({xvfb, display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
       if (pid_ <= 0) return "Xvfb could not be started";
       for (int i = 0; i < 100; ++i) {
         if (exists(socket)) {
-          name_ = ":" + std::to_string(n);
+          name_ = display;
           return {};
         }
         int status = 0;
@@ -131,15 +138,22 @@ bool near(Rgb a, Rgb b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-TEST(Screenshot, WindowedRunWritesThePictureOfTheScene) {
+// Both the phone-style ES context and the desktop fallback run the same shaders.
+class Screenshot : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Screenshot, WindowedRunWritesThePictureOfTheScene) {
   VirtualDisplay display;
   if (std::string why = display.start(); !why.empty())
     GTEST_SKIP() << "no virtual X display could be started (" << why << "); the screenshot test is skipped";
 
   constexpr int kW = 640, kH = 360;
-  std::string out = ::testing::TempDir() + "render_screenshot_" + std::to_string(::getpid()) + ".png";
+  std::string out = ::testing::TempDir();
+  out += "render_screenshot_";
+  out += GetParam();
+  out += std::to_string(::getpid());
+  out += ".png";
   ::unlink(out.c_str());
-  pid_t pid = spawn({IH_RENDER_SCREENSHOT_EXE, out, "4", std::to_string(kW), std::to_string(kH)},
+  pid_t pid = spawn({IH_RENDER_SCREENSHOT_EXE, out, "4", std::to_string(kW), std::to_string(kH), GetParam()},
                     {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"});
   ASSERT_GT(pid, 0);
   int status = 0;
@@ -194,6 +208,8 @@ TEST(Screenshot, WindowedRunWritesThePictureOfTheScene) {
   EXPECT_FALSE(near(outside, {panel.r, panel.g, panel.b}, 30));
   ::unlink(out.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Contexts, Screenshot, ::testing::Values("es", "desktop"));
 
 #endif
 
