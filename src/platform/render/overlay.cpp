@@ -3,6 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <map>
+
+#include "platform/render/texture_gen.hpp"
 
 namespace ih {
 
@@ -16,9 +19,19 @@ FontLoader& loaderSlot() {
   return l;
 }
 bool glReady = false;
+std::map<int, void*>& patternTextures() {
+  static std::map<int, void*> t;
+  return t;
+}
 }  // namespace
 
-void setOverlayGlReady(bool ready) { glReady = ready; }
+void setOverlayGlReady(bool ready) {
+  if (!ready) {
+    for (auto& [p, tex] : patternTextures()) destroyOverlayTexture(tex);
+    patternTextures().clear();
+  }
+  glReady = ready;
+}
 bool overlayGlReady() { return glReady; }
 
 void* createOverlayTexture(const unsigned char* rgba, int width, int height) {
@@ -45,5 +58,16 @@ void setOverlayDrawer(OverlayDrawer drawer) { drawerSlot() = std::move(drawer); 
 const OverlayDrawer& overlayDrawer() { return drawerSlot(); }
 void setFontLoader(FontLoader loader) { loaderSlot() = std::move(loader); }
 const FontLoader& fontLoader() { return loaderSlot(); }
+
+void* overlayPatternTexture(std::string_view name) {
+  TexturePattern p;
+  if (!glReady || name.empty() || !texturePatternFromName(name, p)) return nullptr;
+  void*& tex = patternTextures()[static_cast<int>(p)];
+  if (!tex) {
+    TextureImage img = generateTexture(p, 128);
+    tex = createOverlayTexture(img.rgba.data(), img.size, img.size);
+  }
+  return tex;
+}
 
 }  // namespace ih

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 struct ImDrawList;
 struct ImFontAtlas;
@@ -36,5 +37,9 @@ void destroyOverlayTexture(void* texture);
 // Set by the window driver while its GL context is current.
 void setOverlayGlReady(bool ready);
 bool overlayGlReady();
+
+// The generated texture of a pattern ("asphalt", "checker", ...) as an ImGui
+// texture id, made on first use; nullptr for an unknown name or headless.
+void* overlayPatternTexture(std::string_view name);
 
 }  // namespace ih

@@ -138,30 +138,47 @@ bool near(Rgb a, Rgb b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-// Both the phone-style ES context and the desktop fallback run the same shaders.
-class Screenshot : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(Screenshot, WindowedRunWritesThePictureOfTheScene) {
+// Runs the screenshot program on a private display; fills `skip` instead
+// when there is no display or no GL window to be had.
+void takeScreenshot(const std::string& out, int w, int h, const std::string& context, bool inspector,
+                    std::string& skip) {
   VirtualDisplay display;
-  if (std::string why = display.start(); !why.empty())
-    GTEST_SKIP() << "no virtual X display could be started (" << why << "); the screenshot test is skipped";
-
-  constexpr int kW = 640, kH = 360;
-  std::string out = ::testing::TempDir();
-  out += "render_screenshot_";
-  out += GetParam();
-  out += std::to_string(::getpid());
-  out += ".png";
+  if (std::string why = display.start(); !why.empty()) {
+    skip = "no virtual X display could be started (" + why + "); the screenshot test is skipped";
+    return;
+  }
   ::unlink(out.c_str());
-  pid_t pid = spawn({IH_RENDER_SCREENSHOT_EXE, out, "4", std::to_string(kW), std::to_string(kH), GetParam()},
-                    {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"});
+  std::vector<std::string> args{IH_RENDER_SCREENSHOT_EXE, out, "4", std::to_string(w), std::to_string(h), context};
+  if (inspector) args.push_back("inspector");
+  pid_t pid = spawn(args, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"});
   ASSERT_GT(pid, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 3)
-    GTEST_SKIP() << "the virtual display " << display.name() << " offers no GL window; the screenshot test is skipped";
+  if (WEXITSTATUS(status) == 3) {
+    skip = "the virtual display " + display.name() + " offers no GL window; the screenshot test is skipped";
+    return;
+  }
   ASSERT_EQ(WEXITSTATUS(status), 0);
+}
+
+std::string tempPng(const char* what) {
+  std::string out = ::testing::TempDir();
+  out += "render_screenshot_";
+  out += what;
+  out += std::to_string(::getpid());
+  out += ".png";
+  return out;
+}
+
+// Both the phone-style ES context and the desktop fallback run the same shaders.
+class Screenshot : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Screenshot, WindowedRunWritesThePictureOfTheScene) {
+  constexpr int kW = 640, kH = 360;
+  std::string out = tempPng(GetParam()), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, GetParam(), false, skip));
+  if (!skip.empty()) GTEST_SKIP() << skip;
 
   Png png(out);
   ASSERT_TRUE(png.loaded()) << out;
@@ -210,6 +227,25 @@ TEST_P(Screenshot, WindowedRunWritesThePictureOfTheScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, Screenshot, ::testing::Values("es", "desktop"));
+
+TEST(ScreenshotInspector, F1OpensTheInspectorOverTheScene) {
+  constexpr int kW = 640, kH = 360;
+  std::string out = tempPng("inspector"), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, "es", true, skip));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  Png png(out);
+  ASSERT_TRUE(png.loaded());
+  // The scene tree window sits at the top left, dark and nearly opaque,
+  // where the scene shows grass and the overlay panel otherwise.
+  for (auto [x, y] : {std::pair{150, 200}, {84, 44}}) {
+    Rgb c = png.at(x, y);
+    EXPECT_LT(c.r + c.g + c.b, 150) << x << "," << y << " reads " << c.r << "," << c.g << "," << c.b;
+  }
+  // The scene still shows beside it.
+  Rgb sky = png.at(kW - 40, 40);
+  EXPECT_GT(sky.b, sky.r + 20);
+  ::unlink(out.c_str());
+}
 
 #endif
 
