@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "platform/core/log.hpp"
 #include "platform/physics/bullet_glue.hpp"
 #include "platform/physics/collider.hpp"
@@ -688,6 +690,8 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   RayCallback(const btVector3& a, const btVector3& b, const PhysicsWorld& w, const RaycastFilter& f, bool triggers)
       : ClosestRayResultCallback(a, b), world(w), filter(f), hitTriggers(triggers) {
     m_collisionFilterGroup = kRay;
+    // The default caster is loose on large boxes (ground slabs); this one is exact.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
   const PhysicsWorld& world;
   const RaycastFilter& filter;

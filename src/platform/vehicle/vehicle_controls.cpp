@@ -1,0 +1,191 @@
+#include "platform/vehicle/vehicle_controls.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/runtime.hpp"
+#include "platform/input/input.hpp"
+
+namespace ih {
+
+namespace {
+int gScheme = 0;
+std::vector<VehicleControls*>& live() {
+  static std::vector<VehicleControls*> v;
+  return v;
+}
+float wrap180(float a) {
+  while (a > 180) a -= 360;
+  while (a < -180) a += 360;
+  return a;
+}
+}  // namespace
+
+// ---- Scheme ----------------------------------------------------------------------
+
+void VehicleControls::setScheme(int s) {
+  if (s < 0 || s > 3) return;
+  gScheme = s;
+  for (VehicleControls* c : live()) c->applyScheme();
+}
+
+int VehicleControls::scheme() { return gScheme; }
+
+VehicleControls* VehicleControls::current() {
+  for (VehicleControls* c : live())
+    if (c->isActiveAndEnabled()) return c;
+  return nullptr;
+}
+
+SceneObject& VehicleControls::canvas() const {
+  SceneObject* c = controlsCanvas.get();
+  return c ? *c : object();
+}
+
+std::vector<OnScreenControl*> VehicleControls::controls() const {
+  std::vector<OnScreenControl*> out;
+  canvas().getAllInChildren<OnScreenControl>(out, true);
+  return out;
+}
+
+void VehicleControls::applyScheme() {
+  for (OnScreenControl* c : controls()) {
+    if (&c->object() == &canvas()) continue;  // never hide the canvas itself
+    bool serves = c->servesScheme(gScheme);
+    if (!serves) c->release();
+    c->object().setActive(serves);
+  }
+}
+
+void VehicleControls::onCreate() { live().push_back(this); }
+void VehicleControls::onShow() { applyScheme(); }
+void VehicleControls::onDestroy() { live().erase(std::remove(live().begin(), live().end(), this), live().end()); }
+
+DriveInput VehicleControls::playerInput(const Runtime& rt) {
+  const Input& in = const_cast<Runtime&>(rt).input();
+  DriveInput d;
+  if (in.held(Key::Up) || in.held(Key::W)) d.throttle = 1;
+  if (in.held(Key::Down) || in.held(Key::S)) d.brake = 1;
+  float keySteer = 0;
+  if (in.held(Key::Left) || in.held(Key::A)) keySteer -= 1;
+  if (in.held(Key::Right) || in.held(Key::D)) keySteer += 1;
+  d.handbrake = in.held(Key::Space);
+  if (VehicleControls* c = current()) {
+    DriveInput screen;
+    const Screen& sc = const_cast<Runtime&>(rt).screen();
+    for (OnScreenControl* ctl : c->controls())
+      if (ctl->isActiveAndEnabled() && ctl->servesScheme(gScheme)) ctl->addTo(screen, in, sc);
+    d.throttle = std::max(d.throttle, screen.throttle);
+    d.brake = std::max(d.brake, screen.brake);
+    d.handbrake = d.handbrake || screen.handbrake;
+    d.steer = screen.steer;
+  }
+  if (keySteer != 0) d.steer = keySteer;
+  d.steer = clamp(d.steer, -1.0f, 1.0f);
+  return d;
+}
+
+// ---- Buttons and pedals ----------------------------------------------------------
+
+void ControlButtons::addTo(DriveInput& in, const Input&, const Screen&) const {
+  if (throttle) in.throttle = 1;
+  if (brake) in.brake = 1;
+  in.steer += (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+  in.handbrake = in.handbrake || handbrake;
+}
+
+void DrivePedals::addTo(DriveInput& in, const Input&, const Screen&) const {
+  if (throttle) in.throttle = 1;
+  if (brake) in.brake = 1;
+  in.handbrake = in.handbrake || handbrake;
+}
+
+// ---- Tilt ------------------------------------------------------------------------
+
+float TiltControl::steerFrom(const Input& input, const Screen& screen) const {
+  float s;
+  if (input.hasTiltSensor()) {
+    s = input.tiltX() / std::max(0.05f, fullLockTilt);
+  } else {
+    float w = static_cast<float>(std::max(1, screen.width));
+    s = input.pointerPosition().x / w * 2 - 1;
+  }
+  s = clamp(s, -1.0f, 1.0f);
+  if (std::fabs(s) < deadZone) return 0;
+  // Rescale so the wheel leaves the dead zone from zero, not with a jump.
+  return (s - std::copysign(deadZone, s)) / (1 - deadZone);
+}
+
+void TiltControl::addTo(DriveInput& in, const Input& input, const Screen& screen) const {
+  in.steer += steerFrom(input, screen);
+}
+
+// ---- Steering wheel --------------------------------------------------------------
+
+float SteeringWheelControl::bearing(Vec2 p) const {
+  // Clockwise from straight up, as a driver turns a wheel.
+  return std::atan2(p.x - center.x, p.y - center.y) * kRad2Deg;
+}
+
+bool SteeringWheelControl::pointerDown(Vec2 p) {
+  float dx = p.x - center.x, dy = p.y - center.y;
+  if (dx * dx + dy * dy > radius * radius) return false;
+  held_ = true;
+  lastBearing_ = bearing(p);
+  return true;
+}
+
+void SteeringWheelControl::drag(Vec2 p) {
+  if (!held_) return;
+  float dx = p.x - center.x, dy = p.y - center.y;
+  if (dx * dx + dy * dy < 1) return;  // at the hub the bearing means nothing
+  float b = bearing(p);
+  angle_ = clamp(angle_ + wrap180(b - lastBearing_), -maxAngle, maxAngle);
+  lastBearing_ = b;
+}
+
+void SteeringWheelControl::pointerUp() { held_ = false; }
+
+void SteeringWheelControl::onFrame() {
+  if (held_ || angle_ == 0) return;
+  // Springs back in real time, so a paused game still shows a centred wheel.
+  float step = returnSpeed * frameClock().unscaledFrameDuration;
+  angle_ = angle_ > 0 ? std::max(0.0f, angle_ - step) : std::min(0.0f, angle_ + step);
+}
+
+void SteeringWheelControl::addTo(DriveInput& in, const Input&, const Screen&) const {
+  in.steer += maxAngle > 0 ? angle_ / maxAngle : 0.0f;
+}
+
+// ---- Joystick --------------------------------------------------------------------
+
+bool JoystickControl::pointerDown(Vec2 p) {
+  float dx = p.x - center.x, dy = p.y - center.y;
+  if (dx * dx + dy * dy > radius * radius) return false;
+  held_ = true;
+  drag(p);
+  return true;
+}
+
+void JoystickControl::drag(Vec2 p) {
+  if (!held_) return;
+  Vec2 d{(p.x - center.x) / std::max(1.0f, radius), (p.y - center.y) / std::max(1.0f, radius)};
+  float len = std::sqrt(d.x * d.x + d.y * d.y);
+  if (len > 1) d = d * (1 / len);
+  axes_ = d;
+}
+
+void JoystickControl::pointerUp() {
+  held_ = false;
+  axes_ = {};
+}
+
+void JoystickControl::addTo(DriveInput& in, const Input&, const Screen&) const {
+  auto dz = [this](float v) { return std::fabs(v) < deadZone ? 0.0f : v; };
+  in.steer += dz(axes_.x);
+  float y = dz(axes_.y);
+  if (y > 0) in.throttle = std::max(in.throttle, y);
+  if (y < 0) in.brake = std::max(in.brake, -y);
+}
+
+}  // namespace ih

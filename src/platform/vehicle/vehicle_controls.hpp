@@ -1,0 +1,226 @@
+// Control schemes and the on-screen driving controls' logic.
+//
+// Contract:
+// - VehicleControls::setScheme(k), k in 0..3 (0 buttons, 1 tilt, 2 steering
+//   wheel, 3 joystick), holds for the rest of the run, across scenes; any
+//   other k is ignored. The scheme before the first call is 0.
+// - A VehicleControls behaviour sits on the package's controls canvas; each
+//   on-screen control is a behaviour on a child object below `controlsCanvas`
+//   (its own object when unset). A scheme change, and every show of the
+//   canvas, shows the children whose control serves the scheme and hides the rest.
+// - The controls hold no drawing: the UI calls their pointer methods (screen
+//   pixels, origin bottom-left) or their press/release methods, and reads
+//   their state to draw them.
+// - Keyboard drives whatever the scheme: arrows or WASD, Space the handbrake.
+//   Every scheme keeps a brake: the buttons' brake, the pedals (tilt, wheel,
+//   joystick) and the joystick pulled back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.hpp"
+#include "platform/core/ref.hpp"
+#include "platform/vehicle/drive_input.hpp"
+
+namespace ih {
+
+class Input;
+struct Screen;
+
+// One on-screen control; adds what it holds to the player's input.
+class OnScreenControl : public Behaviour {
+ public:
+  virtual bool servesScheme(int scheme) const = 0;
+  virtual void addTo(DriveInput& in, const Input& input, const Screen& screen) const = 0;
+  // Lets go of everything (scene change, scheme change).
+  virtual void release() {}
+};
+
+class VehicleControls : public Behaviour {
+ public:
+  IH_COMPONENT(VehicleControls)
+  Ref<SceneObject> controlsCanvas;
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("controlsCanvas", &VehicleControls::controlsCanvas);
+    d.method("UseButtons", &VehicleControls::UseButtons);
+    d.method("UseTilt", &VehicleControls::UseTilt);
+    d.method("UseSteeringWheel", &VehicleControls::UseSteeringWheel);
+    d.method("UseJoystick", &VehicleControls::UseJoystick);
+  }
+
+  static void setScheme(int scheme);
+  static int scheme();
+  // The first shown controls canvas, or nullptr.
+  static VehicleControls* current();
+  // Keyboard and the current scheme's shown controls, combined.
+  static DriveInput playerInput(const Runtime& rt);
+
+  void UseButtons() { setScheme(0); }
+  void UseTilt() { setScheme(1); }
+  void UseSteeringWheel() { setScheme(2); }
+  void UseJoystick() { setScheme(3); }
+
+  // Shows the current scheme's controls and hides the others.
+  void applyScheme();
+  SceneObject& canvas() const;
+  std::vector<OnScreenControl*> controls() const;
+
+  void onCreate() override;
+  void onShow() override;
+  void onDestroy() override;
+};
+
+// Scheme 0: throttle, brake, left, right and handbrake buttons.
+class ControlButtons : public OnScreenControl {
+ public:
+  IH_COMPONENT(ControlButtons)
+  bool throttle = false, brake = false, left = false, right = false, handbrake = false;
+
+  void ThrottleDown() { throttle = true; }
+  void ThrottleUp() { throttle = false; }
+  void BrakeDown() { brake = true; }
+  void BrakeUp() { brake = false; }
+  void LeftDown() { left = true; }
+  void LeftUp() { left = false; }
+  void RightDown() { right = true; }
+  void RightUp() { right = false; }
+  void HandbrakeDown() { handbrake = true; }
+  void HandbrakeUp() { handbrake = false; }
+
+  template <class D>
+  static void describe(D& d) {
+    d.method("ThrottleDown", &ControlButtons::ThrottleDown);
+    d.method("ThrottleUp", &ControlButtons::ThrottleUp);
+    d.method("BrakeDown", &ControlButtons::BrakeDown);
+    d.method("BrakeUp", &ControlButtons::BrakeUp);
+    d.method("LeftDown", &ControlButtons::LeftDown);
+    d.method("LeftUp", &ControlButtons::LeftUp);
+    d.method("RightDown", &ControlButtons::RightDown);
+    d.method("RightUp", &ControlButtons::RightUp);
+    d.method("HandbrakeDown", &ControlButtons::HandbrakeDown);
+    d.method("HandbrakeUp", &ControlButtons::HandbrakeUp);
+  }
+  bool servesScheme(int s) const override { return s == 0; }
+  void addTo(DriveInput& in, const Input&, const Screen&) const override;
+  void release() override { throttle = brake = left = right = handbrake = false; }
+};
+
+// Throttle, brake and handbrake for the schemes that steer another way.
+class DrivePedals : public OnScreenControl {
+ public:
+  IH_COMPONENT(DrivePedals)
+  bool throttle = false, brake = false, handbrake = false;
+
+  void ThrottleDown() { throttle = true; }
+  void ThrottleUp() { throttle = false; }
+  void BrakeDown() { brake = true; }
+  void BrakeUp() { brake = false; }
+  void HandbrakeDown() { handbrake = true; }
+  void HandbrakeUp() { handbrake = false; }
+
+  template <class D>
+  static void describe(D& d) {
+    d.method("ThrottleDown", &DrivePedals::ThrottleDown);
+    d.method("ThrottleUp", &DrivePedals::ThrottleUp);
+    d.method("BrakeDown", &DrivePedals::BrakeDown);
+    d.method("BrakeUp", &DrivePedals::BrakeUp);
+    d.method("HandbrakeDown", &DrivePedals::HandbrakeDown);
+    d.method("HandbrakeUp", &DrivePedals::HandbrakeUp);
+  }
+  bool servesScheme(int s) const override { return s == 1 || s == 2 || s == 3; }
+  void addTo(DriveInput& in, const Input&, const Screen&) const override;
+  void release() override { throttle = brake = handbrake = false; }
+};
+
+// Scheme 1: the device's tilt steers; without a sensor, the pointer's
+// horizontal position across the screen does.
+class TiltControl : public OnScreenControl {
+ public:
+  IH_COMPONENT(TiltControl)
+  float fullLockTilt = 0.45f;  // g of sideways tilt for full lock
+  float deadZone = 0.05f;      // of the steering range
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("fullLockTilt", &TiltControl::fullLockTilt);
+    d.field("deadZone", &TiltControl::deadZone);
+  }
+  bool servesScheme(int s) const override { return s == 1; }
+  void addTo(DriveInput& in, const Input& input, const Screen& screen) const override;
+  float steerFrom(const Input& input, const Screen& screen) const;
+};
+
+// Scheme 2: a wheel dragged round about its centre; it springs back to the
+// middle when let go. `picture` names the image the UI draws for it.
+class SteeringWheelControl : public OnScreenControl {
+ public:
+  IH_COMPONENT(SteeringWheelControl)
+  Vec2 center{200, 200};     // screen pixels
+  float radius = 150;        // pixels: presses within it grab the wheel
+  float maxAngle = 270;      // degrees either way for full lock
+  float returnSpeed = 540;   // degrees per second back to the middle
+  std::string picture = "car_steering";
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("center", &SteeringWheelControl::center);
+    d.field("radius", &SteeringWheelControl::radius);
+    d.field("maxAngle", &SteeringWheelControl::maxAngle);
+    d.field("returnSpeed", &SteeringWheelControl::returnSpeed);
+    d.field("picture", &SteeringWheelControl::picture);
+  }
+
+  // Returns true when the press grabbed the wheel.
+  bool pointerDown(Vec2 screen);
+  void drag(Vec2 screen);
+  void pointerUp();
+  void setPicture(const std::string& name) { picture = name; }
+  // Degrees, clockwise positive (steers right).
+  float angle() const { return angle_; }
+  bool held() const { return held_; }
+
+  bool servesScheme(int s) const override { return s == 2; }
+  void addTo(DriveInput& in, const Input&, const Screen&) const override;
+  void release() override { pointerUp(); }
+  void onFrame() override;
+
+ private:
+  float bearing(Vec2 p) const;
+  float angle_ = 0;
+  float lastBearing_ = 0;
+  bool held_ = false;
+};
+
+// Scheme 3: a stick; sideways steers, up drives, down brakes.
+class JoystickControl : public OnScreenControl {
+ public:
+  IH_COMPONENT(JoystickControl)
+  Vec2 center{200, 200};
+  float radius = 120;
+  float deadZone = 0.1f;
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("center", &JoystickControl::center);
+    d.field("radius", &JoystickControl::radius);
+    d.field("deadZone", &JoystickControl::deadZone);
+  }
+  bool pointerDown(Vec2 screen);
+  void drag(Vec2 screen);
+  void pointerUp();
+  // Knob offset in -1..1 on both axes.
+  Vec2 axes() const { return axes_; }
+
+  bool servesScheme(int s) const override { return s == 3; }
+  void addTo(DriveInput& in, const Input&, const Screen&) const override;
+  void release() override { pointerUp(); }
+
+ private:
+  Vec2 axes_{};
+  bool held_ = false;
+};
+
+}  // namespace ih
