@@ -10,9 +10,7 @@ namespace ih::ads {
 
 LocalAds::LocalAds(AdSettings settings) : settings_(std::move(settings)) {}
 
-LocalAds::~LocalAds() {
-  if (SceneObject* o = overlay_.get(); o && Runtime::hasCurrent()) Runtime::current().destroy(*o);
-}
+LocalAds::~LocalAds() = default;
 
 LocalAds* LocalAds::current() { return dynamic_cast<LocalAds*>(AdsSdk::current()); }
 
@@ -36,6 +34,7 @@ void LocalAds::pump(double seconds) {
   }
   if (rewardDue_ && onScreen_) {
     rewardDue_ = false;
+    rewardGranted_ = true;
     std::shared_ptr<Ad> ad = onScreen_;
     schedule(0, [this, ad] { raiseReward(*ad, Reward{"reward", 1}); });
   }
@@ -142,6 +141,7 @@ void LocalAds::showAd(Ad& ad) {
   setState(ad, AdState::Showing);
   onScreen_ = keep;
   countdown_ = ad.kind() == AdKind::Interstitial ? 0.0f : settings_.rewardSeconds;
+  rewardGranted_ = false;
   rewardDue_ = ad.kind() != AdKind::Interstitial && countdown_ <= 0;
   schedule(0, [this, keep] { raiseOpening(*keep); });
   syncOverlay();
@@ -203,38 +203,14 @@ const Promotion& LocalAds::promotionFor(const Ad& ad) {
   return promotions[static_cast<size_t>(ad.id()) % promotions.size()];
 }
 
-// Mirrors what is on screen in scene objects, made on first need.
 void LocalAds::syncOverlay() {
   if (!Runtime::hasCurrent()) return;
-  Runtime& rt = Runtime::current();
-  SceneObject* root = overlay_.get();
-  if (!root) {
-    root = &rt.create("HouseAds");
-    for (const char* corner : {"BannerTopRight", "BannerTopLeft", "BannerBottomLeft", "BannerBottomRight"})
-      rt.create(corner, root).setActive(false);
-    SceneObject& inter = rt.create("Interstitial", root);
-    rt.create("Title", &inter);
-    rt.create("Line", &inter);
-    rt.create("Close", &inter);
-    inter.setActive(false);
-    SceneObject& rewarded = rt.create("Rewarded", root);
-    rt.create("Title", &rewarded);
-    rt.create("Countdown", &rewarded);
-    rt.create("Close", &rewarded);
-    rewarded.setActive(false);
-    rt.keepAlive(*root);
-    overlay_ = root;
-  }
-  for (Corner c : {Corner::TopRight, Corner::TopLeft, Corner::BottomLeft, Corner::BottomRight}) {
-    bool shown = false;
-    for (auto& b : banners_) shown = shown || (b->corner() == c && b->displayed());
-    if (SceneObject* o = root->child(std::string("Banner") + cornerName(c)); o && o->activeSelf() != shown)
-      o->setActive(shown);
-  }
-  const bool inter = onScreen_ && onScreen_->kind() == AdKind::Interstitial;
-  const bool rewarded = onScreen_ && onScreen_->kind() != AdKind::Interstitial;
-  if (SceneObject* o = root->child("Interstitial"); o && o->activeSelf() != inter) o->setActive(inter);
-  if (SceneObject* o = root->child("Rewarded"); o && o->activeSelf() != rewarded) o->setActive(rewarded);
+  HouseAdView::State state;
+  state.banners = displayedBanners();
+  state.onScreen = onScreen_;
+  state.rewardSecondsLeft = countdown_;
+  state.rewardGranted = rewardGranted_;
+  view_.refresh(Runtime::current(), state, *this);
 }
 
 }  // namespace ih::ads

@@ -14,14 +14,10 @@
 //   heldFrame(dt) instead of Runtime::frame(dt), so no frame of the game
 //   advances. A rewarded ad counts `rewardSeconds` down and grants the reward
 //   when the count reaches 0; closing it before then grants nothing.
-// - Scene objects under the kept-alive root "HouseAds" mirror what is on
-//   screen, so automation scripts and the UI layer can find them:
-//     HouseAds/BannerTopRight, BannerTopLeft, BannerBottomLeft, BannerBottomRight
-//     HouseAds/Interstitial            (active while an interstitial shows)
-//     HouseAds/Interstitial/Close      its close button
-//     HouseAds/Rewarded                (a rewarded ad or rewarded interstitial)
-//     HouseAds/Rewarded/Countdown      seconds left
-//     HouseAds/Rewarded/Close
+// - The house ads are UI widgets under the kept-alive canvas "HouseAds"
+//   (house_ad_view.hpp), so the UI layer draws them and automation scripts
+//   click them by path: "HouseAds/Interstitial/Close",
+//   "HouseAds/Rewarded/Close".
 #pragma once
 
 #include <functional>
@@ -32,6 +28,7 @@
 
 #include "platform/ads/ad_settings.hpp"
 #include "platform/ads/ads_sdk.hpp"
+#include "platform/ads/house_ad_view.hpp"
 #include "platform/core/runtime.hpp"
 
 namespace ih::ads {
@@ -62,6 +59,7 @@ class LocalAds : public AdsSdk, public System {
   void heldFrame(double seconds);
   std::shared_ptr<const Ad> adOnScreen() const { return onScreen_; }
   float rewardSecondsLeft() const { return countdown_; }
+  bool rewardGranted() const { return rewardGranted_; }
   void closeAdOnScreen();
 
   // Banners on screen now (loaded, not hidden, not destroyed), oldest first.
@@ -112,9 +110,10 @@ class LocalAds : public AdsSdk, public System {
   std::shared_ptr<Ad> onScreen_;
   float countdown_ = 0;
   bool rewardDue_ = false;
+  bool rewardGranted_ = false;
   std::set<int> destroyAfterClose_;
   std::map<int, int> loadGeneration_;
-  Ref<SceneObject> overlay_;
+  HouseAdView view_;
 };
 
 }  // namespace ih::ads
