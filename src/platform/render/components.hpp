@@ -23,6 +23,10 @@ enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane, Wedge };
 //   Sphere: size.x = diameter
 //   Plane: size.x by size.z, facing +Y
 // Compound shapes are several objects, each with its MeshRenderer.
+//
+// Several renderers can share one material: those whose `materialFrom`
+// names another renderer draw with that one's material, so scrolling its
+// `mainTextureOffset` moves them all (a road made of many pieces, say).
 class MeshRenderer : public Behaviour {
  public:
   IH_COMPONENT(MeshRenderer)
@@ -31,6 +35,13 @@ class MeshRenderer : public Behaviour {
   int segments = 16;  // around round shapes
   bool castShadows = true;
   Material material;
+  Ref<MeshRenderer> materialFrom;
+
+  // The material drawn with: `materialFrom`'s own one when set, else ours.
+  const Material& drawnMaterial() const {
+    const MeshRenderer* from = materialFrom.get();
+    return from && from != this ? from->material : material;
+  }
 
   template <class D>
   static void describe(D& d);

@@ -14,7 +14,7 @@ bool shows(const Behaviour& b) { return b.enabled() && b.object().activeInHierar
 
 // Orders batches so that texture binds change least, then meshes.
 auto batchOrder(const MeshRenderer& r) {
-  const Material& m = r.material;
+  const Material& m = r.drawnMaterial();
   return std::make_tuple(static_cast<int>(m.texture), m.mainTextureOffset.x, m.mainTextureOffset.y, m.tiling.x,
                          m.tiling.y, m.unlit, static_cast<int>(r.shape), r.size.x, r.size.y, r.size.z,
                          r.segments, r.castShadows);
@@ -52,17 +52,18 @@ FrameScene collectFrameScene(const Runtime& rt) {
   for (MeshRenderer* r : rt.findAll<MeshRenderer>()) {
     if (!shows(*r)) continue;
     auto [it, fresh] = index.try_emplace(batchOrder(*r), f.batches.size());
+    const Material& m = r->drawnMaterial();
     if (fresh) {
       DrawBatch b;
       b.mesh = {r->shape, r->size, r->segments};
-      b.texture = r->material.texture;
-      b.textureOffset = r->material.mainTextureOffset;
-      b.tiling = r->material.tiling;
-      b.unlit = r->material.unlit;
+      b.texture = m.texture;
+      b.textureOffset = m.mainTextureOffset;
+      b.tiling = m.tiling;
+      b.unlit = m.unlit;
       b.castShadows = r->castShadows;
       f.batches.push_back(std::move(b));
     }
-    f.batches[it->second].instances.push_back({r->transform().worldMatrix(), r->material.color, r->material.emission});
+    f.batches[it->second].instances.push_back({r->transform().worldMatrix(), m.color, m.emission});
     ++f.meshCount;
   }
   // Batches were numbered in scene order; draw them in state order.

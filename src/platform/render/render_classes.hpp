@@ -2,7 +2,8 @@
 //
 //   MeshRenderer  shape (Box|Cylinder|Sphere|Capsule|Plane|Wedge), size, segments,
 //                 castShadows, material {color, texture, mainTextureOffset,
-//                 tiling, emission, unlit}
+//                 tiling, emission, unlit}, materialFrom (another MeshRenderer
+//                 whose material this one draws with)
 //   Camera        fieldOfView, nearClip, farClip, depth,
 //                 clearFlags (Sky|SolidColor|DepthOnly|Nothing), backgroundColor,
 //                 viewportOrigin, viewportSize
@@ -33,6 +34,7 @@ void MeshRenderer::describe(D& d) {
   d.field("size", &MeshRenderer::size);
   d.field("segments", &MeshRenderer::segments);
   d.field("castShadows", &MeshRenderer::castShadows);
+  d.field("materialFrom", &MeshRenderer::materialFrom);
   d.custom("material", [](MeshRenderer& m, const nlohmann::json& j, ReferenceResolver&, std::string& err) {
     return readMaterial(j, m.material, err);
   });

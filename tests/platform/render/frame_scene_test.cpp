@@ -77,6 +77,26 @@ TEST_F(FrameSceneTest, TextureOffsetSetAtRunTimeReachesTheNextFrame) {
   }
 }
 
+TEST_F(FrameSceneTest, RenderersSharingAMaterialScrollTogether) {
+  MeshRenderer& first = mesh("Road1", nullptr, TexturePattern::Asphalt);
+  MeshRenderer& second = mesh("Road2");
+  mesh("Verge", nullptr, TexturePattern::Asphalt);
+  second.materialFrom = &first;
+  first.material.mainTextureOffset = {0, 0.3f};
+  FrameScene f = collectFrameScene(rt);
+  ASSERT_EQ(f.batches.size(), 2u);  // the two roads share one batch; the verge keeps its own offset
+  size_t shared = f.batches[0].instances.size() == 2 ? 0 : 1;
+  EXPECT_EQ(f.batches[shared].instances.size(), 2u);
+  EXPECT_FLOAT_EQ(f.batches[shared].textureOffset.y, 0.3f);
+  EXPECT_FLOAT_EQ(f.batches[1 - shared].textureOffset.y, 0);
+
+  rt.destroy(first.object());  // the source going away leaves the other with its own material
+  frames(1);
+  f = collectFrameScene(rt);
+  EXPECT_EQ(f.meshCount, 2);
+  EXPECT_EQ(second.drawnMaterial().texture, TexturePattern::None);
+}
+
 TEST_F(FrameSceneTest, WorldPlacementComesFromTheHierarchy) {
   SceneObject& truck = rt.create("Truck");
   truck.transform().setLocalPosition({10, 0, 0});
