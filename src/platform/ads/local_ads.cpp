@@ -213,4 +213,11 @@ void LocalAds::syncOverlay() {
   view_.refresh(Runtime::current(), state, *this);
 }
 
+void frameOrHold(Runtime& rt, double seconds) {
+  if (LocalAds* ads = LocalAds::current(); ads && ads->holdingGame())
+    ads->heldFrame(seconds);
+  else
+    rt.frame(seconds);
+}
+
 }  // namespace ih::ads

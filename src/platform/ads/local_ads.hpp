@@ -116,4 +116,8 @@ class LocalAds : public AdsSdk, public System {
   HouseAdView view_;
 };
 
+// One step of a driver's loop: a frame of the game, or, while a local
+// full-screen ad holds the game, a held frame of the ad alone.
+void frameOrHold(Runtime& rt, double seconds);
+
 }  // namespace ih::ads
