@@ -1,0 +1,240 @@
+// Routing the pointer to widgets through real frames: who takes a press,
+// when a release is a click, holds, and what never takes presses.
+#include <gtest/gtest.h>
+
+#include "ui_fixture.hpp"
+
+namespace ih::testing {
+namespace {
+
+class Pointer : public UiTest {
+ protected:
+  std::vector<std::string> log;
+};
+
+// Where two widgets overlap, the one drawn on top takes the press: a later
+// sibling over an earlier one, a higher sort order over hierarchy order.
+TEST_F(Pointer, TheTopmostOfOverlappingWidgetsTakesThePress) {
+  loadNow("S", [&](Runtime&) {
+    // High comes first in the hierarchy, so only its sort order lifts it.
+    SceneObject& high = canvas("High", 3);
+    button(high, "Popup", 300, 500, 200, 200, &log);  // covers 200..400 x 400..600
+    SceneObject& low = canvas("Low", 0);
+    button(low, "Under", 500, 500, 400, 400, &log);  // 300..700
+    button(low, "Over", 600, 500, 400, 400, &log);   // 400..800, a later sibling
+  });
+  struct Case {
+    float x, y;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {350, 500, "Popup"},  // Popup and Under overlap here; the higher canvas wins
+      {450, 500, "Over"},   // Under and Over overlap; the later sibling wins
+      {750, 500, "Over"},
+      {310, 500, "Popup"},
+      {320, 350, "Under"},  // below Popup, left of Over
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    tap(c.x, c.y);
+    EXPECT_EQ(log, std::vector<std::string>{c.expected}) << "at " << c.x << "," << c.y;
+  }
+  log.clear();
+  tap(1500, 900);  // nothing there
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Pointer, InactiveOrDisabledWidgetsTakeNoPressesAndDoNotCover) {
+  SceneObject *over = nullptr, *under = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas();
+    under = &button(c, "Under", 500, 500, 400, 400, &log).object();
+    over = &button(c, "Over", 500, 500, 400, 400, &log).object();
+  });
+  tap(500, 500);
+  EXPECT_EQ(log, std::vector<std::string>{"Over"});
+
+  over->setActive(false);  // hidden: the press goes through to what is under it
+  log.clear();
+  tap(500, 500);
+  EXPECT_EQ(log, std::vector<std::string>{"Under"});
+
+  over->setActive(true);
+  over->get<Button>()->setEnabled(false);  // still drawn: covers, but hears nothing
+  log.clear();
+  tap(500, 500);
+  EXPECT_TRUE(log.empty());
+
+  over->get<Image>()->setEnabled(false);  // nothing left to catch the pointer
+  log.clear();
+  tap(500, 500);
+  EXPECT_EQ(log, std::vector<std::string>{"Under"});
+
+  under->transform().parent()->object().setActive(false);  // the whole canvas hidden
+  log.clear();
+  tap(500, 500);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(ui.click(*under));
+}
+
+TEST_F(Pointer, APanelOverAButtonSwallowsThePressUnlessItLetsThePointerThrough) {
+  SceneObject* cover = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas();
+    button(c, "Play", 500, 500, 200, 200, &log);
+    cover = &rt.create("Fade", &c);
+    cover->add<UiRect>().fillParent();
+    cover->add<Image>().color = Color::black();
+  });
+  tap(500, 500);
+  EXPECT_TRUE(log.empty());
+  cover->get<Image>()->takesPointer = false;
+  tap(500, 500);
+  EXPECT_EQ(log, std::vector<std::string>{"Play"});
+}
+
+TEST_F(Pointer, APressOnAChildGoesToTheNearestWidgetAbove) {
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas();
+    Button& b = button(c, "Buy", 500, 500, 300, 120, &log);
+    SceneObject& icon = box(b.object(), "Icon", 40, 60, 60, 60);  // takes the pointer, has no widget
+    (void)icon;
+  });
+  tap(360, 500);  // over the icon at the button's left end
+  EXPECT_EQ(log, std::vector<std::string>{"Buy"});
+}
+
+TEST_F(Pointer, AClickNeedsTheReleaseOverTheSameWidget) {
+  Button* a = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas();
+    a = &button(c, "A", 300, 300, 200, 200, &log);
+    button(c, "B", 800, 300, 200, 200, &log);
+  });
+  pointerTo(300, 300);
+  pointerButton(true);
+  frames(1);
+  EXPECT_TRUE(a->pressed());
+  pointerTo(800, 300);  // slide onto B, then let go
+  frames(1);
+  EXPECT_TRUE(a->pressed());  // the press stays with A while held
+  pointerButton(false);
+  frames(1);
+  EXPECT_FALSE(a->pressed());
+  EXPECT_TRUE(log.empty());
+
+  // Off and back on again before letting go is still a click.
+  pointerTo(300, 300);
+  pointerButton(true);
+  frames(1);
+  pointerTo(900, 900);
+  frames(1);
+  pointerTo(310, 310);
+  pointerButton(false);
+  frames(1);
+  EXPECT_EQ(log, std::vector<std::string>{"A"});
+
+  // Down and up within one frame (a quick tap) clicks once.
+  log.clear();
+  pointerButton(true);
+  pointerButton(false);
+  frames(1);
+  EXPECT_EQ(log, std::vector<std::string>{"A"});
+}
+
+TEST_F(Pointer, AButtonThatIsNotInteractableIgnoresClicksAndSwallowsThem) {
+  Button* locked = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas();
+    button(c, "Under", 500, 500, 200, 200, &log);
+    locked = &button(c, "Locked", 500, 500, 200, 200, &log);
+  });
+  locked->interactable = false;
+  tap(500, 500);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(ui.click(locked->object()));
+  EXPECT_TRUE(log.empty());
+  locked->interactable = true;
+  tap(500, 500);
+  EXPECT_EQ(log, std::vector<std::string>{"Locked"});
+}
+
+// A throttle pedal: down while held, up when let go, wherever the pointer is.
+TEST_F(Pointer, AHoldWidgetHearsDownAndUpAcrossFrames) {
+  PointerEvents* pedal = nullptr;
+  Recorder* rec = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas();
+    pedal = &box(c, "Throttle", 1700, 200, 200, 300).add<PointerEvents>();
+    rec = &rt.create("Car").add<Recorder>();
+  });
+  pedal->onPointerDown.push_back(bind(*rec, "Pick", 1));
+  pedal->onPointerUp.push_back(bind(*rec, "Pick", 0));
+  int downs = 0, ups = 0;
+  pedal->addDownListener([&] { ++downs; });
+  pedal->addUpListener([&] { ++ups; });
+
+  pointerTo(1700, 200);
+  pointerButton(true);
+  frames(1);
+  EXPECT_TRUE(pedal->isHeld());
+  EXPECT_EQ(rec->calls, std::vector<std::string>{"Pick 1"});
+  pointerTo(100, 900);  // the thumb slides off: still held
+  frames(30);
+  EXPECT_TRUE(pedal->isHeld());
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(ups, 0);
+  pointerButton(false);
+  frames(1);
+  EXPECT_FALSE(pedal->isHeld());
+  EXPECT_EQ(rec->calls, (std::vector<std::string>{"Pick 1", "Pick 0"}));
+  EXPECT_EQ(ups, 1);
+
+  // Hidden in the middle of a hold, it is let go, so the car does not keep accelerating.
+  pointerTo(1700, 200);
+  pointerButton(true);
+  frames(1);
+  pedal->object().setActive(false);
+  frames(1);
+  EXPECT_FALSE(pedal->isHeld());
+  EXPECT_EQ(ups, 2);
+  pointerButton(false);
+  frames(1);
+  EXPECT_EQ(ups, 2);
+}
+
+TEST_F(Pointer, EnterPressesTheFocusedButtonAndEscapeTheCanvasBackButton) {
+  Button *play = nullptr, *back = nullptr, *popupBack = nullptr;
+  SceneObject* popup = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas("Menu", 0);
+    play = &button(c, "Play", 500, 500, 200, 100, &log);
+    back = &button(c, "Back", 100, 1000, 100, 100, &log);
+    c.get<Canvas>()->defaultButton = play;
+    c.get<Canvas>()->backButton = back;
+    popup = &canvas("Popup", 2);
+    popupBack = &button(*popup, "Close", 1800, 1000, 100, 100, &log);
+    popup->get<Canvas>()->backButton = popupBack;
+  });
+  auto key = [&](Key k) {
+    rt.input().injectKey(k, true);
+    frames(1);
+    rt.input().injectKey(k, false);
+    frames(1);
+  };
+  key(Key::Enter);
+  EXPECT_EQ(log, std::vector<std::string>{"Play"});
+  key(Key::Escape);  // the topmost canvas's back button only
+  EXPECT_EQ(log, (std::vector<std::string>{"Play", "Close"}));
+  popup->setActive(false);
+  key(Key::Escape);
+  EXPECT_EQ(log, (std::vector<std::string>{"Play", "Close", "Back"}));
+  // A pressed button takes the focus from the default one.
+  log.clear();
+  tap(100, 1000);
+  key(Key::Enter);
+  EXPECT_EQ(log, (std::vector<std::string>{"Back", "Back"}));
+}
+
+}  // namespace
+}  // namespace ih::testing
