@@ -118,7 +118,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
   }
   debugLog(std::string("window: ") + (window.isEs() ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " on " +
            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  rt.screen().fullScreenRequested = o.fullscreen;
+  if (o.fullscreen) rt.screen().fullScreenRequested = true;  // else the game's own request stands
   float ddpi = 0;
   if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window.sdl()), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
     rt.screen().dpi = ddpi;

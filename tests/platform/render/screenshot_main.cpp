@@ -1,4 +1,4 @@
-// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector]
+// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen]
 // Opens the window on the demo scene with an overlay that draws a known
 // rectangle, and writes the screen after FRAMES frames. Exit codes are
 // runWindowed's (3: no window could be opened).
@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector]\n");
+    std::fprintf(stderr, "usage: render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen]\n");
     return 2;
   }
   ih::app::WindowOptions o;
@@ -31,7 +31,10 @@ int main(int argc, char** argv) {
     return true;
   });
   if (!rt.loadSceneNow("Demo")) return 1;
-  if (argc > 6 && std::string(argv[6]) == "inspector") rt.input().injectKey(ih::Key::F1, true);
+  std::string extra = argc > 6 ? argv[6] : "";
+  if (extra == "inspector") rt.input().injectKey(ih::Key::F1, true);
+  // Asked the way game code asks; the driver applies it on the next frame.
+  if (extra == "fullscreen") rt.screen().setFullScreen(true);
   ih::setOverlayDrawer([](ImDrawList& list, int, int) {
     const auto& p = ih::testing::kOverlayPanel;
     list.AddRectFilled(ImVec2(p.x, p.y), ImVec2(p.x + p.w, p.y + p.h), IM_COL32(p.r, p.g, p.b, 255));

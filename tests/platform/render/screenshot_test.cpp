@@ -140,7 +140,7 @@ bool near(Rgb a, Rgb b, int tolerance) {
 
 // Runs the screenshot program on a private display; fills `skip` instead
 // when there is no display or no GL window to be had.
-void takeScreenshot(const std::string& out, int w, int h, const std::string& context, bool inspector,
+void takeScreenshot(const std::string& out, int w, int h, const std::string& context, const char* extra,
                     std::string& skip) {
   VirtualDisplay display;
   if (std::string why = display.start(); !why.empty()) {
@@ -149,7 +149,7 @@ void takeScreenshot(const std::string& out, int w, int h, const std::string& con
   }
   ::unlink(out.c_str());
   std::vector<std::string> args{IH_RENDER_SCREENSHOT_EXE, out, "4", std::to_string(w), std::to_string(h), context};
-  if (inspector) args.push_back("inspector");
+  if (*extra) args.push_back(extra);
   pid_t pid = spawn(args, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"});
   ASSERT_GT(pid, 0);
   int status = 0;
@@ -177,7 +177,7 @@ class Screenshot : public ::testing::TestWithParam<const char*> {};
 TEST_P(Screenshot, WindowedRunWritesThePictureOfTheScene) {
   constexpr int kW = 640, kH = 360;
   std::string out = tempPng(GetParam()), skip;
-  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, GetParam(), false, skip));
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, GetParam(), "", skip));
   if (!skip.empty()) GTEST_SKIP() << skip;
 
   Png png(out);
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Contexts, Screenshot, ::testing::Values("es", "desktop"
 TEST(ScreenshotInspector, F1OpensTheInspectorOverTheScene) {
   constexpr int kW = 640, kH = 360;
   std::string out = tempPng("inspector"), skip;
-  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, "es", true, skip));
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, "es", "inspector", skip));
   if (!skip.empty()) GTEST_SKIP() << skip;
   Png png(out);
   ASSERT_TRUE(png.loaded());
@@ -244,6 +244,17 @@ TEST(ScreenshotInspector, F1OpensTheInspectorOverTheScene) {
   // The scene still shows beside it.
   Rgb sky = png.at(kW - 40, 40);
   EXPECT_GT(sky.b, sky.r + 20);
+  ::unlink(out.c_str());
+}
+
+TEST(ScreenshotFullScreen, GameRequestFillsTheDisplay) {
+  std::string out = tempPng("fullscreen"), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, 640, 360, "es", "fullscreen", skip));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  Png png(out);
+  ASSERT_TRUE(png.loaded());
+  EXPECT_EQ(png.w, 1024);  // the virtual display's size, not the window's
+  EXPECT_EQ(png.h, 768);
   ::unlink(out.c_str());
 }
 
