@@ -34,6 +34,25 @@ Key keyFromSdl(SDL_Keycode k) {
   }
 }
 
+Key keyFromGamepad(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::Right;
+    case SDL_CONTROLLER_BUTTON_A: return Key::Enter;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK:
+    case SDL_CONTROLLER_BUTTON_START: return Key::Escape;
+    case SDL_CONTROLLER_BUTTON_X: return Key::Space;
+    default: return Key::None;
+  }
+}
+
+SdlInputTranslator::~SdlInputTranslator() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
 void SdlInputTranslator::setSizes(int windowW, int windowH, int drawableW, int drawableH) {
   windowW_ = std::max(1, windowW);
   windowH_ = std::max(1, windowH);
@@ -69,6 +88,23 @@ bool SdlInputTranslator::handle(const SDL_Event& e, Runtime& rt) {
       Key k = keyFromSdl(e.key.keysym.sym);
       if (k == Key::None) return false;
       in.injectKey(k, e.type == SDL_KEYDOWN);
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+        pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+      }
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      Key k = keyFromGamepad(e.cbutton.button);
+      if (k == Key::None) return false;
+      in.injectKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
       return true;
     }
     case SDL_MOUSEMOTION:

@@ -68,6 +68,27 @@ TEST_F(SdlInputTest, KeysArePressedForOneFrameAndHeldUntilReleased) {
   EXPECT_TRUE(rt.input().released(Key::Escape));
 }
 
+TEST_F(SdlInputTest, GamepadButtonsPressKeys) {
+  struct Case {
+    Uint8 button;
+    Key key;
+  } cases[] = {{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left}, {SDL_CONTROLLER_BUTTON_A, Key::Enter},
+               {SDL_CONTROLLER_BUTTON_START, Key::Escape}, {SDL_CONTROLLER_BUTTON_B, Key::Escape}};
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = c.button;
+    send(e);
+    frames(1);
+    EXPECT_TRUE(rt.input().pressed(c.key)) << static_cast<int>(c.button);
+    e.type = SDL_CONTROLLERBUTTONUP;
+    send(e);
+    frames(1);
+    EXPECT_FALSE(rt.input().held(c.key));
+  }
+  EXPECT_EQ(keyFromGamepad(SDL_CONTROLLER_BUTTON_LEFTSTICK), Key::None);
+}
+
 TEST_F(SdlInputTest, MousePositionBecomesDrawablePixelsFromTheBottomLeft) {
   send(mouseButton(100, 60, true));
   frames(1);
