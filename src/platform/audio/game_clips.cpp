@@ -51,7 +51,7 @@ AudioClip engine(int rate) {
     float rumble = lp.lowpass(n.next()) * 2.5f;
     return (0.35f + 0.65f * pulse) * (0.6f * body + 0.4f * rumble);
   });
-  // The rumble is noise, so its seam at the loop point cannot be heard.
+  t.joinEnds(0.01);
   t.normalise(0.6f);
   return t.take("engine");
 }
@@ -70,6 +70,7 @@ AudioClip rotor(int rate) {
     float drone = 0.4f * wave(Wave::Triangle, 40 * s) + 0.6f * lp.lowpass(n.next()) * 3;
     return 0.7f * swish + 0.3f * drone;
   });
+  t.joinEnds(0.01);
   t.normalise(0.6f);
   return t.take("rotor");
 }
@@ -189,6 +190,7 @@ AudioClip siren(int rate) {
     double phase = mean * s - swing / (kTau * wail) * std::cos(kTau * wail * s);
     return 0.6f * wave(Wave::Triangle, phase) + 0.25f * wave(Wave::Square, phase) * 0.5f;
   });
+  t.joinEnds(0.005);
   t.normalise(0.5f);
   return t.take("siren");
 }

@@ -71,6 +71,19 @@ void Tape::fadeEdges(double seconds) {
   }
 }
 
+void Tape::joinEnds(double seconds) {
+  size_t n = std::min(data_.size() / 2, static_cast<size_t>(seconds * rate_));
+  if (n < 2) return;
+  // Where the end would go next if it ran on at its last slope.
+  const size_t last = data_.size() - 1;
+  const float step = data_[0] - (2 * data_[last] - data_[last - 1]);
+  for (size_t i = 0; i < n; ++i) {
+    float w = static_cast<float>(i + 1) / static_cast<float>(n);
+    w = w * w * (3 - 2 * w);  // smooth start and end of the bend
+    data_[data_.size() - n + i] += step * w;
+  }
+}
+
 AudioClip Tape::take(std::string name) {
   AudioClip c;
   c.name = std::move(name);

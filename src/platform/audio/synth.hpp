@@ -107,6 +107,9 @@ class Tape {
   void normalise(float peak);
   // Short fades at both ends (one-shots), against clicks.
   void fadeEdges(double seconds);
+  // Bends the last `seconds` of a loop so its end meets its start: filtered
+  // noise does not repeat, and the jump would click once a loop.
+  void joinEnds(double seconds);
   AudioClip take(std::string name);
 
  private:

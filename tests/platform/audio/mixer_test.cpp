@@ -1,7 +1,9 @@
 // Audio sources through the real frame loop, checked at the mixer.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "platform/audio/audio_classes.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -226,6 +228,19 @@ TEST(GameClips, EveryClipIsMadeAudibleAndInRange) {
     EXPECT_GT(rms(c->samples), 0.02f) << name;
   }
   EXPECT_FALSE(synthesiseGameClip("nope", 22050));
+}
+
+// A loop whose end does not meet its start clicks once a loop: the jump from
+// the last sample to the first must be no bigger than the clip's usual step.
+TEST(GameClips, LoopsRunFromTheirEndIntoTheirStartWithoutAJump) {
+  for (const char* name : {"engine", "rotor", "siren", "music_menu", "music_level"}) {
+    AudioClip c = *synthesiseGameClip(name, 44100);
+    std::vector<float> steps;
+    for (size_t i = 1; i < c.samples.size(); ++i) steps.push_back(std::fabs(c.samples[i] - c.samples[i - 1]));
+    std::sort(steps.begin(), steps.end());
+    float usual = steps[steps.size() * 99 / 100];  // 99th percentile
+    EXPECT_LE(std::fabs(c.samples.front() - c.samples.back()), usual) << name;
+  }
 }
 
 }  // namespace
