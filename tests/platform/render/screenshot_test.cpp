@@ -6,6 +6,7 @@
 #include <stb_image.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -66,7 +67,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
   return pid;
 }
 
-// A private virtual display for the test, started on a free number.
+// A private virtual display for the test. Xvfb picks a free display number
+// itself (-displayfd), so tests running side by side never share one.
 class VirtualDisplay {
  public:
   ~VirtualDisplay() {
@@ -79,33 +81,27 @@ class VirtualDisplay {
   std::string start() {
     std::string xvfb = findOnPath("Xvfb");
     if (xvfb.empty()) return "Xvfb is not installed";
-    for (int n = 140; n < 180; ++n) {
-      const std::string number = std::to_string(n);
-      std::string socket = "/tmp/.X11-unix/X";
-      socket += number;
-      std::string lock = "/tmp/.X";
-      lock += number;
-      lock += "-lock";
-      if (exists(socket) || exists(lock)) continue;
-      std::string display = ":";
-      display += number;
-      pid_ = spawn({xvfb, display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-      if (pid_ <= 0) return "Xvfb could not be started";
-      for (int i = 0; i < 100; ++i) {
-        if (exists(socket)) {
-          name_ = display;
-          return {};
-        }
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-          pid_ = -1;
-          break;  // that number was taken after all; try the next
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (pid_ > 0) return "Xvfb did not open its display within 5 s";
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe for Xvfb";
+    pid_ = spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+    ::close(fds[1]);
+    if (pid_ <= 0) {
+      ::close(fds[0]);
+      return "Xvfb could not be started";
     }
-    return "no free display number for Xvfb";
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char c = 0;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty()) return "Xvfb did not open a display within 10 s";
+    name_ = ":" + number;
+    return {};
   }
   const std::string& name() const { return name_; }
 
