@@ -1,0 +1,151 @@
+#include "platform/vehicle/autopilot.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ih {
+
+namespace {
+bool gAutopilotOn = false;
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+// Turn in degrees between two legs, seen from above.
+float bendAngle(Vec3 a, Vec3 b, Vec3 c) {
+  Vec3 u = normalize(flat(b - a)), w = normalize(flat(c - b));
+  return std::acos(clamp(dot(u, w), -1.0f, 1.0f)) * kRad2Deg;
+}
+}  // namespace
+
+// Speed for the bend at `b`: the bend is taken as an arc over the shorter
+// leg (at most the look-ahead, which is where the wheel starts to turn),
+// driven with `cornerGrip` of sideways pull.
+float Autopilot::bendSpeed(Vec3 a, Vec3 b, Vec3 c, float cruise, float corner) const {
+  float theta = bendAngle(a, b, c) * kDeg2Rad;
+  if (theta < 1e-3f) return cruise;
+  float legs = std::min({length(flat(b - a)), length(flat(c - b)), lookAhead});
+  float radius = legs / theta;
+  return clamp(std::sqrt(cornerGrip * radius), corner, cruise);
+}
+
+void Autopilot::setEnabledGlobally(bool on) { gAutopilotOn = on; }
+bool Autopilot::enabledGlobally() { return gAutopilotOn; }
+
+std::vector<Vec3> Autopilot::points() const {
+  std::vector<Vec3> pts;
+  if (SceneObject* r = route.get()) {
+    for (auto& c : r->children()) pts.push_back(c->transform().position());
+  } else {
+    for (auto& m : markers)
+      if (SceneObject* o = m.get()) pts.push_back(o->transform().position());
+  }
+  return pts;
+}
+
+VehicleController* Autopilot::drivenVehicle() const {
+  if (VehicleController* v = vehicle.get()) return v;
+  return VehicleController::activePlayerVehicle();
+}
+
+void Autopilot::onPhysicsStep() {
+  VehicleController* v = drivenVehicle();
+  if (claimed_ && claimed_.get() != v) {
+    claimed_->setDriver(nullptr, nullptr);
+    claimed_.reset();
+  }
+  if (v && !claimed_) {
+    v->setDriver(this, this);
+    claimed_ = v;
+  }
+}
+
+void Autopilot::onHide() {
+  if (claimed_) claimed_->setDriver(nullptr, nullptr);
+  claimed_.reset();
+}
+
+Vec3 Autopilot::steerPoint(const std::vector<Vec3>& pts, Vec3 pos) const {
+  // From the nearest point of the current leg, walk `lookAhead` metres on.
+  Vec3 from = next_ > 0 ? pts[next_ - 1] : pos;
+  Vec3 to = pts[next_];
+  Vec3 leg = flat(to - from);
+  float len = length(leg);
+  float t = len > 1e-3f ? clamp01(dot(flat(pos - from), leg) / (len * len)) : 1.0f;
+  Vec3 at = lerp(from, to, t);
+  float left = lookAhead;
+  for (int i = next_; i < static_cast<int>(pts.size()); ++i) {
+    float d = length(flat(pts[i] - at));
+    if (d >= left) return at + (pts[i] - at) * (left / d);
+    left -= d;
+    at = pts[i];
+  }
+  return pts.back();
+}
+
+float Autopilot::targetSpeed(const std::vector<Vec3>& pts, Vec3 pos) const {
+  float cruise = cruiseKmh / 3.6f, corner = cornerKmh / 3.6f;
+  float best = cruise;
+  float along = length(flat(pts[next_] - pos));
+  for (int k = next_; k < static_cast<int>(pts.size()); ++k) {
+    if (k > next_) along += length(flat(pts[k] - pts[k - 1]));
+    float allowed;
+    if (k == static_cast<int>(pts.size()) - 1)
+      allowed = 0;  // the stop
+    else if (k > 0)
+      allowed = bendSpeed(pts[k - 1], pts[k], pts[k + 1], cruise, corner);
+    else
+      continue;
+    // Slowing at brakeDecel from here reaches `allowed` by that marker.
+    best = std::min(best, std::sqrt(allowed * allowed + 2 * brakeDecel * std::max(0.0f, along - 1.0f)));
+  }
+  return best;
+}
+
+bool Autopilot::drive(VehicleController& v, DriveInput& out) {
+  if (!gAutopilotOn || !isActiveAndEnabled()) return false;
+  std::vector<Vec3> pts = points();
+  if (pts.empty()) return false;
+  Transform& t = v.transform();
+  Vec3 pos = t.position();
+  next_ = std::clamp(next_, 0, static_cast<int>(pts.size()) - 1);
+  // Move on past markers reached, or passed (beyond the line through them).
+  while (next_ < static_cast<int>(pts.size()) - 1) {
+    Vec3 from = next_ > 0 ? pts[next_ - 1] : pos;
+    Vec3 dir = flat(pts[next_] - from);
+    bool reached = length(flat(pts[next_] - pos)) < std::max(stopRadius, lookAhead * 0.5f);
+    bool passed = next_ > 0 && dot(flat(pos - pts[next_]), dir) > 0;
+    if (!reached && !passed) break;
+    ++next_;
+  }
+
+  float speed = v.forwardSpeed();
+  bool last = next_ == static_cast<int>(pts.size()) - 1;
+  float toEnd = length(flat(pts.back() - pos));
+  if (last && (toEnd < stopRadius * 0.5f || (toEnd < stopRadius && speed < 1.0f))) {
+    // There: stop and hold.
+    out = {};
+    if (speed > 0.5f)
+      out.brake = 1;
+    else
+      out.handbrake = true;
+    arrived_ = speed < 0.5f;
+    return true;
+  }
+  arrived_ = false;
+
+  Vec3 aim = t.inverseTransformPoint(steerPoint(pts, pos));
+  float heading = std::atan2(aim.x, aim.z) * kRad2Deg;
+  out.steer = clamp(heading / std::max(5.0f, v.maxSteerAngle * 0.6f), -1.0f, 1.0f);
+
+  float want = targetSpeed(pts, pos);
+  if (last && toEnd < stopRadius * 2) want = std::min(want, 1.0f);  // creep the last metres
+  float err = want - speed;
+  if (err > 0) {
+    out.throttle = clamp01(err * 0.6f + 0.1f);
+  } else if (err < -0.7f && speed > 0.5f) {
+    out.brake = clamp01(-err * 0.35f);
+  }
+  return true;
+}
+
+}  // namespace ih

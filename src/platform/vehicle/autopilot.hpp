@@ -1,0 +1,71 @@
+// Autopilot: drives the player's vehicle along a route of markers with the
+// same inputs a player gives (throttle, brake, steering, handbrake), slowing
+// for bends and stopping on the last marker.
+//
+// Contract:
+// - The route is the children of `route`, in order, or else `markers`.
+// - `vehicle` is the vehicle driven; when unset, the active player vehicle.
+// - It drives only while it is enabled and the class-wide switch is on
+//   (setEnabledGlobally, which automation scripts call); otherwise the
+//   player drives.
+// - Having stopped within `stopRadius` of the last marker it holds the
+//   vehicle there with the handbrake and reports arrived().
+#pragma once
+
+#include <vector>
+
+#include "platform/core/behaviour.hpp"
+#include "platform/core/ref.hpp"
+#include "platform/vehicle/vehicle_controller.hpp"
+
+namespace ih {
+
+class Autopilot : public Behaviour, public VehicleDriver {
+ public:
+  IH_COMPONENT(Autopilot)
+  Ref<SceneObject> route;
+  std::vector<Ref<SceneObject>> markers;
+  Ref<VehicleController> vehicle;
+  float cruiseKmh = 40;
+  float cornerKmh = 12;      // never slower than this for a bend
+  float cornerGrip = 1.6f;   // m/s2 of sideways pull it allows in a bend
+  float lookAhead = 9;       // metres ahead on the route that it steers for
+  float stopRadius = 3;
+  float brakeDecel = 2.0f;   // m/s2 it plans its slowing with
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("route", &Autopilot::route);
+    d.field("markers", &Autopilot::markers);
+    d.field("vehicle", &Autopilot::vehicle);
+    d.field("cruiseKmh", &Autopilot::cruiseKmh);
+    d.field("cornerKmh", &Autopilot::cornerKmh);
+    d.field("cornerGrip", &Autopilot::cornerGrip);
+    d.field("lookAhead", &Autopilot::lookAhead);
+    d.field("stopRadius", &Autopilot::stopRadius);
+    d.field("brakeDecel", &Autopilot::brakeDecel);
+  }
+
+  static void setEnabledGlobally(bool on);
+  static bool enabledGlobally();
+
+  bool arrived() const { return arrived_; }
+  int nextMarker() const { return next_; }
+  // Marker positions in route order.
+  std::vector<Vec3> points() const;
+  VehicleController* drivenVehicle() const;
+
+  bool drive(VehicleController& v, DriveInput& out) override;
+  void onPhysicsStep() override;
+  void onHide() override;
+
+ private:
+  float targetSpeed(const std::vector<Vec3>& pts, Vec3 pos) const;
+  float bendSpeed(Vec3 a, Vec3 b, Vec3 c, float cruise, float corner) const;
+  Vec3 steerPoint(const std::vector<Vec3>& pts, Vec3 pos) const;
+  int next_ = 0;
+  bool arrived_ = false;
+  Ref<VehicleController> claimed_;
+};
+
+}  // namespace ih

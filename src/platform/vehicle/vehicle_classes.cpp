@@ -1,0 +1,27 @@
+#include "platform/vehicle/vehicle_classes.hpp"
+
+#include "platform/vehicle/autopilot.hpp"
+#include "platform/vehicle/boat_controller.hpp"
+#include "platform/vehicle/chase_camera.hpp"
+#include "platform/vehicle/trailer.hpp"
+#include "platform/vehicle/vehicle_controller.hpp"
+#include "platform/vehicle/vehicle_controls.hpp"
+
+namespace ih {
+
+void registerVehicleClasses(ClassRegistry& registry) {
+  registry.add<VehicleController>();
+  registry.add<BoatController>();
+  registry.add<Trailer>();
+  registry.add<RollingWheel>();
+  registry.add<ChaseCamera>();
+  registry.add<Autopilot>();
+  registry.add<VehicleControls>();
+  registry.add<ControlButtons>();
+  registry.add<DrivePedals>();
+  registry.add<TiltControl>();
+  registry.add<SteeringWheelControl>();
+  registry.add<JoystickControl>();
+}
+
+}  // namespace ih
