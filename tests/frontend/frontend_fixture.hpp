@@ -1,0 +1,122 @@
+// Runs the front end's real scene files headless: the store in memory, the
+// UI system routing clicks, scripted ads and analytics that record calls.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/register_classes.hpp"
+#include "platform/ads/scripted_ads.hpp"
+#include "platform/analytics/test_analytics.hpp"
+#include "platform/audio/audio_classes.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/open_link.hpp"
+#include "platform/core/settings_store.hpp"
+#include "platform/data/build_settings.hpp"
+#include "platform/data/class_description.hpp"
+#include "platform/data/scene_files.hpp"
+#include "platform/loader/scene_loader.hpp"
+#include "platform/render/render_classes.hpp"
+#include "platform/ui/ui_classes.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "services/services_classes.hpp"
+#include "state/links.hpp"
+#include "support/runtime_fixture.hpp"
+
+namespace ih::testing {
+
+inline std::vector<std::string>& openedLinks() {
+  static std::vector<std::string> links;
+  return links;
+}
+
+class FrontendTest : public RuntimeTest {
+ protected:
+  static void SetUpTestSuite() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    ClassRegistry& r = ClassRegistry::global();
+    registerUiClasses(r);
+    registerAudioClasses(r);
+    registerRenderClasses(r);
+    registerLoaderClasses(r);
+    registerServicesClasses(r);
+    registerFrontendClasses(r);
+  }
+
+  void SetUp() override {
+    rt.addSystem(store.get());
+    rt.addSystem(&ui);
+    installSceneFiles(rt, IH_DEFAULT_ASSET_DIR);
+    BuildSettings settings;
+    ASSERT_TRUE(loadBuildSettings(IH_DEFAULT_ASSET_DIR, settings));
+    setLinks(settings.section("links"));
+    openedLinks().clear();
+    setLinkOpener([](const std::string& url) {
+      openedLinks().push_back(url);
+      return true;
+    });
+  }
+
+  void TearDown() override { rt.removeSystem(store.get()); }
+
+  // Loads a scene file now and runs its first frame (start steps).
+  void open(const std::string& scene) {
+    ASSERT_TRUE(rt.loadSceneNow(scene)) << scene;
+    frames(1);
+  }
+  // Runs frames until the active scene is `scene` (at most `seconds`).
+  bool runUntilScene(const std::string& scene, double seconds = 10) {
+    for (double t = 0; t < seconds; t += kDt) {
+      if (rt.activeSceneName() == scene && !rt.sceneChangePending()) return true;
+      rt.frame(kDt);
+    }
+    return rt.activeSceneName() == scene;
+  }
+
+  SceneObject& at(const std::string& path) {
+    SceneObject* o = rt.findIncludingInactive(path);
+    if (!o) ADD_FAILURE() << "no object " << path;
+    return *o;
+  }
+  template <class T>
+  T& component(const std::string& path) {
+    T* c = at(path).get<T>();
+    if (!c) ADD_FAILURE() << path << " has no " << T::kClassName;
+    return *c;
+  }
+  bool active(const std::string& path) { return at(path).activeInHierarchy(); }
+  // A click through the UI system, then one frame for its effects.
+  bool click(const std::string& path) {
+    bool ok = ui.click(at(path));
+    frames(1);
+    return ok;
+  }
+  int calls(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& c : ads.calls())
+      if (c.rfind(prefix, 0) == 0) ++n;
+    return n;
+  }
+
+  int callsContaining(const std::string& part) const {
+    int n = 0;
+    for (const std::string& c : ads.calls())
+      if (c.find(part) != std::string::npos) ++n;
+    return n;
+  }
+
+  std::unique_ptr<SavedSettings> store = SavedSettings::inMemory();
+  ads::ScriptedAds ads;
+  analytics::TestAnalytics analytics;
+  UiSystem ui{rt};
+  LogCapture log;
+};
+
+}  // namespace ih::testing

@@ -1,0 +1,288 @@
+// The main menu scene: first-run keys, the restored settings panel, the
+// panel, audio and control-scheme handlers, links, play and exit.
+#include "frontend/menu_controller.hpp"
+#include "frontend_fixture.hpp"
+#include "platform/vehicle/vehicle_controls.hpp"
+
+namespace ih::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char* kSettings = "SettingPanel/Panel/";
+
+class MainMenuTest : public FrontendTest {
+ protected:
+  Toggle& toggle(const std::string& name) {
+    std::string row = name == "Sound" || name == "Music" ? name + " Row/" : name + " Option/";
+    return component<Toggle>(kSettings + row + name);
+  }
+  AudioSource& clickSound() { return component<AudioSource>("Controller"); }
+  AudioSource& music() { return component<AudioSource>("Menu Music"); }
+  std::vector<std::string> keys() {
+    std::vector<std::string> out;
+    for (const auto& e : store->entries())
+      out.push_back(e.key + "=" + (e.type == SavedSettings::Type::Int ? std::to_string(e.intValue)
+                                                                       : numberText(e.floatValue)));
+    return out;
+  }
+  std::vector<int> schemeKeys() {
+    return {store->getInt("Buttons"), store->getInt("Steering"), store->getInt("Tilt")};
+  }
+  std::vector<bool> schemeToggles() {
+    return {toggle("Buttons").isOn(), toggle("Steering").isOn(), toggle("Tilt").isOn()};
+  }
+};
+
+TEST_F(MainMenuTest, FreshInstallWritesExactlyTheFirstRunKeysAndShowsThem) {
+  open("MainMenu");
+  EXPECT_THAT(keys(), ElementsAre("Controlls=1", "First Time Play=1", "Level Completed=1", "LevelCompletedFree=1",
+                                  "Music Value=1", "Sound Value=1", "Steering=1"));
+  EXPECT_EQ(store->entries()[4].type, SavedSettings::Type::Float);
+  EXPECT_EQ(store->entries()[5].type, SavedSettings::Type::Float);
+  EXPECT_TRUE(toggle("Sound").isOn());
+  EXPECT_TRUE(toggle("Music").isOn());
+  EXPECT_EQ(schemeToggles(), (std::vector<bool>{false, true, false}));
+  EXPECT_TRUE(active("MainMenu"));
+  EXPECT_FALSE(active("SettingPanel"));
+  EXPECT_FALSE(active("ExitPanel"));
+  EXPECT_FALSE(active("Loading"));
+  EXPECT_THAT(analytics.events(), ElementsAre("Game_Start_MainMenu"));
+}
+
+TEST_F(MainMenuTest, LaterVisitsWriteNoFirstRunKeysAndKeepProgress) {
+  store->setInt("First Time Play", 0);
+  store->setInt("Level Completed", 5);
+  open("MainMenu");
+  EXPECT_EQ(store->getInt("Level Completed"), 5);
+  EXPECT_EQ(store->getInt("LevelCompletedFree"), 1);
+
+  // A second visit with a changed store leaves it as it is.
+  store->setFloat("Sound Value", 0.0f);
+  store->setInt("Steering", 0);
+  ASSERT_TRUE(rt.loadSceneNow("MainMenu"));
+  frames(1);
+  EXPECT_EQ(store->getFloat("Sound Value"), 0.0f);
+  EXPECT_EQ(store->getInt("Steering"), 0);
+  EXPECT_THAT(analytics.events(), ElementsAre("Game_Start_MainMenu", "Game_Start_MainMenu"));
+}
+
+struct RestoreCase {
+  int buttons, steering, tilt;
+  std::vector<bool> shown;  // Buttons, Steering, Tilt toggles
+};
+
+TEST_F(MainMenuTest, SchemeTogglesFollowTheSavedKeysWithPrecedenceAndSwitchNothing) {
+  const RestoreCase cases[] = {
+      {1, 0, 0, {true, false, false}}, {0, 1, 0, {false, true, false}}, {0, 0, 1, {false, false, true}},
+      {0, 0, 0, {false, false, false}}, {1, 1, 1, {true, false, false}}, {0, 1, 1, {false, true, false}},
+      {0, 0, 2, {false, false, false}},
+  };
+  for (const RestoreCase& c : cases) {
+    store->setInt("First Time Play", 1);
+    store->setInt("Buttons", c.buttons);
+    store->setInt("Steering", c.steering);
+    store->setInt("Tilt", c.tilt);
+    VehicleControls::setScheme(3);
+    ASSERT_TRUE(rt.loadSceneNow("MainMenu"));
+    frames(1);
+    EXPECT_EQ(schemeToggles(), c.shown) << c.buttons << c.steering << c.tilt;
+    EXPECT_EQ(schemeKeys(), (std::vector<int>{c.buttons, c.steering, c.tilt})) << "restore writes no key";
+    EXPECT_EQ(VehicleControls::scheme(), 3) << "restore switches no scheme";
+  }
+}
+
+TEST_F(MainMenuTest, AudioValuesSetTogglesAndVolumesOnlyForExactlyOneOrZero) {
+  store->setInt("First Time Play", 1);
+  store->setFloat("Sound Value", 0.0f);
+  store->setFloat("Music Value", 0.0f);
+  open("MainMenu");
+  EXPECT_FALSE(toggle("Sound").isOn());
+  EXPECT_FALSE(toggle("Music").isOn());
+  EXPECT_EQ(clickSound().volume(), 0.0f);
+  EXPECT_EQ(music().volume(), 0.0f);
+
+  store->setFloat("Sound Value", 0.5f);
+  store->setFloat("Music Value", 0.5f);
+  ASSERT_TRUE(rt.loadSceneNow("MainMenu"));
+  frames(1);
+  // Neither 1.0 nor 0.0: the volumes keep what the scene gives them; the
+  // music player uses the value itself.
+  EXPECT_EQ(clickSound().volume(), 1.0f);
+  EXPECT_EQ(music().volume(), 0.5f);
+}
+
+TEST_F(MainMenuTest, MenuRunsAtFullSpeedWhenEnteredFromAFrozenScene) {
+  rt.time().timeScale = 0;
+  open("MainMenu");
+  EXPECT_EQ(rt.time().timeScale, 1.0);
+}
+
+TEST_F(MainMenuTest, SchemeHandlersKeepOneKeyAndUntickTheOthersWithoutCascading) {
+  open("MainMenu");
+  ASSERT_TRUE(click("MainMenu/Settings"));
+  // Fresh: the steering toggle is on. Buttons on: scheme 0, steering off.
+  ASSERT_TRUE(ui.setToggle(toggle("Buttons").object(), true));
+  EXPECT_EQ(VehicleControls::scheme(), 0);
+  EXPECT_EQ(schemeKeys(), (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ(schemeToggles(), (std::vector<bool>{true, false, false}));
+
+  ASSERT_TRUE(ui.setToggle(toggle("Steering").object(), true));
+  EXPECT_EQ(VehicleControls::scheme(), 2);
+  EXPECT_EQ(schemeKeys(), (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(schemeToggles(), (std::vector<bool>{false, true, false}));
+
+  ASSERT_TRUE(ui.setToggle(toggle("Tilt").object(), true));
+  EXPECT_EQ(VehicleControls::scheme(), 1);
+  EXPECT_EQ(schemeKeys(), (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(schemeToggles(), (std::vector<bool>{false, false, true}));
+
+  // Turning the only active one off clears all keys and keeps the scheme.
+  ASSERT_TRUE(ui.setToggle(toggle("Tilt").object(), false));
+  EXPECT_EQ(VehicleControls::scheme(), 1);
+  EXPECT_EQ(schemeKeys(), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(MainMenuTest, SetMobileControllerForwardsOnlyKnownSchemesAndWritesNoKey) {
+  open("MainMenu");
+  auto& menu = component<MenuController>("Controller");
+  menu.SetMobileController(3);
+  EXPECT_EQ(VehicleControls::scheme(), 3);
+  menu.SetMobileController(7);
+  menu.SetMobileController(-1);
+  EXPECT_EQ(VehicleControls::scheme(), 3);
+  EXPECT_EQ(schemeKeys(), (std::vector<int>{0, 1, 0}));
+}
+
+TEST_F(MainMenuTest, SoundToggleOffMutesClicksAtOnceAndLeavesMusic) {
+  open("MainMenu");
+  ASSERT_TRUE(click("MainMenu/Settings"));
+  ASSERT_TRUE(ui.setToggle(toggle("Sound").object(), false));
+  EXPECT_EQ(store->getFloat("Sound Value"), 0.0f);
+  EXPECT_EQ(clickSound().volume(), 0.0f);
+  EXPECT_EQ(store->getFloat("Music Value"), 1.0f);
+  EXPECT_EQ(music().volume(), 1.0f);
+
+  ASSERT_TRUE(ui.setToggle(toggle("Music").object(), false));
+  EXPECT_EQ(store->getFloat("Music Value"), 0.0f);
+  EXPECT_EQ(music().volume(), 0.0f);
+  ASSERT_TRUE(ui.setToggle(toggle("Music").object(), true));
+  EXPECT_EQ(store->getFloat("Music Value"), 1.0f);
+  EXPECT_EQ(music().volume(), 1.0f);
+}
+
+struct PanelCase {
+  const char* path;
+  bool clicks;
+  bool main, settings, exit;
+};
+
+TEST_F(MainMenuTest, PanelHandlersMoveBetweenTheThreeViews) {
+  open("MainMenu");
+  ASSERT_TRUE(click("MainMenu/Settings"));
+  EXPECT_TRUE(active("SettingPanel"));
+  EXPECT_FALSE(active("MainMenu"));
+  ASSERT_TRUE(click("SettingPanel/Panel/OK"));
+  EXPECT_FALSE(active("SettingPanel"));
+  EXPECT_TRUE(active("MainMenu"));
+
+  ASSERT_TRUE(click("MainMenu/Exit"));
+  EXPECT_TRUE(active("ExitPanel"));
+  EXPECT_FALSE(active("MainMenu"));
+  int clicksBefore = clickSound().playCount();
+  ASSERT_TRUE(click("ExitPanel/Panel/No"));
+  EXPECT_FALSE(active("ExitPanel"));
+  EXPECT_TRUE(active("MainMenu"));
+  EXPECT_EQ(clickSound().playCount(), clicksBefore) << "the no button makes no click";
+
+  component<MenuController>("Controller").Setting();
+  component<MenuController>("Controller").BackToManu();
+  EXPECT_TRUE(active("MainMenu"));
+  EXPECT_FALSE(active("SettingPanel"));
+  EXPECT_FALSE(rt.quitRequested());
+}
+
+TEST_F(MainMenuTest, YesEndsTheGameWithoutASound) {
+  open("MainMenu");
+  ASSERT_TRUE(click("MainMenu/Exit"));
+  int clicksBefore = clickSound().playCount();
+  ASSERT_TRUE(click("ExitPanel/Panel/Yes"));
+  EXPECT_TRUE(rt.quitRequested());
+  EXPECT_EQ(clickSound().playCount(), clicksBefore);
+}
+
+TEST_F(MainMenuTest, EscapeAsksBeforeLeavingAndEscapeAgainSaysNo) {
+  open("MainMenu");
+  rt.input().injectKey(Key::Escape, true);
+  frames(1);
+  rt.input().injectKey(Key::Escape, false);
+  frames(1);
+  EXPECT_TRUE(active("ExitPanel"));
+  rt.input().injectKey(Key::Escape, true);
+  frames(1);
+  rt.input().injectKey(Key::Escape, false);
+  frames(1);
+  EXPECT_FALSE(active("ExitPanel"));
+  EXPECT_TRUE(active("MainMenu"));
+  EXPECT_FALSE(rt.quitRequested());
+}
+
+TEST_F(MainMenuTest, ClicksSoundOnlyWhileSoundValueIsExactlyOne) {
+  open("MainMenu");
+  int before = clickSound().playCount();
+  ASSERT_TRUE(click("MainMenu/Settings"));
+  EXPECT_EQ(clickSound().playCount(), before + 1);
+  store->setFloat("Sound Value", 0.0f);
+  for (const char* path : {"SettingPanel/Panel/OK", "MainMenu/Exit", "ExitPanel/Panel/No", "MainMenu/Rate"})
+    ASSERT_TRUE(click(path)) << path;
+  EXPECT_EQ(clickSound().playCount(), before + 1);
+}
+
+TEST_F(MainMenuTest, LinksOpenTheirSettingsAndRateAndMoreShareThePage) {
+  open("MainMenu");
+  for (const char* path : {"MainMenu/Rate", "MainMenu/More", "MainMenu/Privacy", "MainMenu/MoreGame"})
+    ASSERT_TRUE(click(path)) << path;
+  ASSERT_EQ(openedLinks().size(), 4u);
+  EXPECT_EQ(openedLinks()[0], openedLinks()[1]);
+  EXPECT_NE(openedLinks()[2], openedLinks()[0]);
+  EXPECT_NE(openedLinks()[3], openedLinks()[0]);
+  for (const std::string& url : openedLinks()) EXPECT_TRUE(isSafeLink(url)) << url;
+}
+
+TEST_F(MainMenuTest, WatchVideoAsksForTheRewardedAdOnlyAndStaysOnTheMenu) {
+  open("MainMenu");
+  int clicksBefore = clickSound().playCount();
+  int showsBefore = calls("show ");
+  ASSERT_TRUE(click("MainMenu/WatchVideo"));
+  EXPECT_EQ(calls("show "), showsBefore + 1) << "the rewarded ad is shown whether or not it loaded";
+  EXPECT_EQ(clickSound().playCount(), clicksBefore);
+  EXPECT_TRUE(active("MainMenu"));
+  EXPECT_EQ(rt.activeSceneName(), "MainMenu");
+}
+
+TEST_F(MainMenuTest, PlayRequestsAnInterstitialThenLoadsModesBehindTheLoadingScreen) {
+  open("MainMenu");
+  auto interstitial = ads.latest(ads::AdKind::Interstitial);
+  ASSERT_TRUE(interstitial) << "the menu start asks the ad controller to initialise";
+  ads.succeedLoad(interstitial->id());
+  auto keysBefore = keys();
+  ASSERT_TRUE(click("MainMenu/Play"));
+  EXPECT_EQ(calls("show #" + std::to_string(interstitial->id())), 1);
+  EXPECT_TRUE(active("Loading"));
+  EXPECT_EQ(keys(), keysBefore) << "play writes no key";
+  ASSERT_TRUE(runUntilScene("ModeSelection")) << ::testing::PrintToString(log.texts());
+}
+
+TEST_F(MainMenuTest, GarageShowsAComingSoonNoticeThatClosesAgain) {
+  open("MainMenu");
+  ASSERT_TRUE(click("MainMenu/Garage"));
+  EXPECT_TRUE(active("ComingSoon"));
+  EXPECT_EQ(rt.activeSceneName(), "MainMenu");
+  ASSERT_TRUE(click("ComingSoon/Panel/OK"));
+  EXPECT_FALSE(active("ComingSoon"));
+  EXPECT_TRUE(active("MainMenu"));
+}
+
+}  // namespace
+}  // namespace ih::testing
