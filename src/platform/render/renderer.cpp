@@ -445,7 +445,12 @@ void Renderer::render() {
   Mat4 shadowVP;
   bool shadows = sun.shadows && sun.towardsSun.y > 0.02f;
   if (shadows) {
-    shadowVP = shadowMatrix(sun, *f.cameras.front());
+    // Shadows follow the camera that covers the most of the screen (the
+    // main view, not a mirror or a minimap).
+    const Camera* main = f.cameras.front();
+    for (const Camera* c : f.cameras)
+      if (c->viewportSize.x * c->viewportSize.y > main->viewportSize.x * main->viewportSize.y) main = c;
+    shadowVP = shadowMatrix(sun, *main);
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -512,9 +517,18 @@ void Renderer::render() {
     setVec3(u.camPos, camPos);
     setColor(u.fogColor, env.fogColor);
     glUniform3f(u.fog, env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
+    // The shader takes a few lamps; the nearest ones matter most.
+    std::vector<const LightItem*> nearest;
+    for (const LightItem& l : f.lights) nearest.push_back(&l);
+    size_t keep = std::min(nearest.size(), static_cast<size_t>(kMaxLights));
+    std::partial_sort(nearest.begin(), nearest.begin() + keep, nearest.end(),
+                      [&](const LightItem* a, const LightItem* b) {
+                        return distance(a->position, camPos) < distance(b->position, camPos);
+                      });
     float lightPos[kMaxLights * 4] = {}, lightColor[kMaxLights * 4] = {};
     int lights = 0;
-    for (const LightItem& l : f.lights) {
+    for (const LightItem* lp : nearest) {
+      const LightItem& l = *lp;
       if (lights == kMaxLights) break;
       float* p = lightPos + lights * 4;
       float* c = lightColor + lights * 4;
