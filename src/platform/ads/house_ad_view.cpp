@@ -57,7 +57,7 @@ void setActive(SceneObject* o, bool on) {
   if (o && o->activeSelf() != on) o->setActive(on);
 }
 
-void buildFullScreen(Runtime& rt, SceneObject& root, const char* name, const char* second, LocalAds& owner) {
+void buildFullScreen(Runtime& rt, SceneObject& root, const char* name, const char* second) {
   SceneObject& panel = child(rt, root, name);
   panel.add<UiRect>().fillParent();
   Image& back = panel.add<Image>();
@@ -71,7 +71,10 @@ void buildFullScreen(Runtime& rt, SceneObject& root, const char* name, const cha
   Image& icon = close.add<Image>();
   icon.sprite = "icon_close";
   icon.color = Color::white();
-  close.add<Button>().addListener([&owner] { owner.closeAdOnScreen(); });
+  // Looked up when pressed: the button may outlive the SDK by a frame.
+  close.add<Button>().addListener([] {
+    if (LocalAds* ads = LocalAds::current()) ads->closeAdOnScreen();
+  });
   panel.setActive(false);
 }
 
@@ -81,7 +84,7 @@ HouseAdView::~HouseAdView() {
   if (SceneObject* o = root_.get(); o && Runtime::hasCurrent()) Runtime::current().destroy(*o);
 }
 
-void HouseAdView::build(Runtime& rt, LocalAds& owner) {
+void HouseAdView::build(Runtime& rt) {
   SceneObject& root = rt.create("HouseAds");
   Canvas& canvas = root.add<Canvas>();
   canvas.scaleWithScreen = false;  // banner sizes are density-independent pixels, not canvas units
@@ -97,14 +100,14 @@ void HouseAdView::build(Runtime& rt, LocalAds& owner) {
     addLabel(rt, b, "Line", TextAnchor::LowerLeft, Color::white(), false);
     b.setActive(false);
   }
-  buildFullScreen(rt, root, "Interstitial", "Line", owner);
-  buildFullScreen(rt, root, "Rewarded", "Countdown", owner);
+  buildFullScreen(rt, root, "Interstitial", "Line");
+  buildFullScreen(rt, root, "Rewarded", "Countdown");
   rt.keepAlive(root);
   root_ = &root;
 }
 
-void HouseAdView::refresh(Runtime& rt, const State& state, LocalAds& owner) {
-  if (!root_) build(rt, owner);
+void HouseAdView::refresh(Runtime& rt, const State& state) {
+  if (!root_) build(rt);
   SceneObject& root = *root_;
   const Screen& screen = rt.screen();
   const float dip = screen.dipScale();

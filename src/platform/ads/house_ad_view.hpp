@@ -25,8 +25,6 @@
 
 namespace ih::ads {
 
-class LocalAds;
-
 class HouseAdView {
  public:
   struct State {
@@ -39,11 +37,11 @@ class HouseAdView {
   ~HouseAdView();
   // Builds the objects on first need (in `rt`'s persistent scene) and
   // matches them to `state`.
-  void refresh(Runtime& rt, const State& state, LocalAds& owner);
+  void refresh(Runtime& rt, const State& state);
   SceneObject* root() const { return root_.get(); }
 
  private:
-  void build(Runtime& rt, LocalAds& owner);
+  void build(Runtime& rt);
   Ref<SceneObject> root_;
 };
 

@@ -210,7 +210,7 @@ void LocalAds::syncOverlay() {
   state.onScreen = onScreen_;
   state.rewardSecondsLeft = countdown_;
   state.rewardGranted = rewardGranted_;
-  view_.refresh(Runtime::current(), state, *this);
+  view_.refresh(Runtime::current(), state);
 }
 
 void frameOrHold(Runtime& rt, double seconds) {
