@@ -1,4 +1,4 @@
-// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen]
+// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras]
 // Opens the window on the demo scene with an overlay that draws a known
 // rectangle, and writes the screen after FRAMES frames. Exit codes are
 // runWindowed's (3: no window could be opened).
@@ -9,13 +9,14 @@
 #include <string>
 
 #include "app/window_driver.hpp"
+#include "platform/render/components.hpp"
 #include "platform/render/demo_scene.hpp"
 #include "platform/render/overlay.hpp"
 #include "screenshot_layout.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen]\n");
+    std::fprintf(stderr, "usage: render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras]\n");
     return 2;
   }
   ih::app::WindowOptions o;
@@ -35,6 +36,25 @@ int main(int argc, char** argv) {
   if (extra == "inspector") rt.input().injectKey(ih::Key::F1, true);
   // Asked the way game code asks; the driver applies it on the next frame.
   if (extra == "fullscreen") rt.screen().setFullScreen(true);
+  if (extra == "cameras") {
+    // A corner view drawn after the main one (higher depth) that sees only
+    // its background, and a full-screen camera that is switched off.
+    ih::SceneObject& corner = rt.create("CornerCam");
+    corner.transform().setLocalPosition({0, 300, 0});
+    corner.transform().setLocalEulerAngles({-90, 0, 0});  // straight up at an empty sky
+    auto& c = corner.add<ih::Camera>();
+    c.depth = 1;
+    c.clearFlags = ih::CameraClear::SolidColor;
+    c.backgroundColor = {0, 0, 1, 1};
+    c.viewportOrigin = {0.75f, 0.75f};
+    c.viewportSize = {0.25f, 0.25f};
+    ih::SceneObject& off = rt.create("OffCam");
+    auto& o2 = off.add<ih::Camera>();
+    o2.depth = 2;
+    o2.clearFlags = ih::CameraClear::SolidColor;
+    o2.backgroundColor = {1, 0, 0, 1};
+    o2.setEnabled(false);
+  }
   ih::setOverlayDrawer([](ImDrawList& list, int, int) {
     const auto& p = ih::testing::kOverlayPanel;
     list.AddRectFilled(ImVec2(p.x, p.y), ImVec2(p.x + p.w, p.y + p.h), IM_COL32(p.r, p.g, p.b, 255));

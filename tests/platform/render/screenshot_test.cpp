@@ -254,6 +254,28 @@ TEST(ScreenshotFullScreen, GameRequestFillsTheDisplay) {
   ::unlink(out.c_str());
 }
 
+TEST(ScreenshotCameras, LaterCamerasDrawIntoTheirViewportOnTop) {
+  constexpr int kW = 640, kH = 360;
+  std::string out = tempPng("cameras"), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, "es", "cameras", skip));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  Png png(out);
+  ASSERT_TRUE(png.loaded());
+  // The corner camera's viewport is the top-right quarter of each side
+  // (viewports count from the bottom left; the picture from the top left).
+  struct Probe {
+    int x, y;
+    bool blue;
+  } probes[] = {{kW - 10, 10, true}, {kW * 3 / 4 + 4, kH / 4 - 4, true}, {kW * 3 / 4 - 6, 10, false},
+                {kW - 10, kH / 4 + 6, false}, {kW / 2, kH - 10, false}};
+  for (const Probe& p : probes) {
+    Rgb c = png.at(p.x, p.y);
+    EXPECT_EQ(near(c, {0, 0, 255}, 4), p.blue) << p.x << "," << p.y << " reads " << c.r << "," << c.g << "," << c.b;
+    EXPECT_FALSE(near(c, {255, 0, 0}, 40)) << "the switched-off camera drew at " << p.x << "," << p.y;
+  }
+  ::unlink(out.c_str());
+}
+
 #endif
 
 }  // namespace
