@@ -178,11 +178,12 @@ class Painter {
       ui::drawPicture(dl_, sprite, a, b, col, style);
     }
     if (button && roundish && !pressed_) {
-      // A soft gloss on the upper half reads as a raised, pressable surface.
-      float mid = a.y + (b.y - a.y) * 0.5f;
-      ImU32 gloss = toU32({1, 1, 1, 0.16f * c.a});
-      dl_.AddRectFilled({a.x + 1, a.y + 1}, {b.x - 1, mid}, gloss, std::max(0.0f, radius - 1),
+      // A gloss fading down the upper half reads as a raised, pressable surface.
+      float mid = a.y + (b.y - a.y) * 0.55f;
+      ui::DrawMark g = ui::DrawMark::of(dl_);
+      dl_.AddRectFilled({a.x + 1, a.y + 1}, {b.x - 1, mid}, toU32({1, 1, 1, 0.22f * c.a}), std::max(0.0f, radius - 1),
                         ImDrawFlags_RoundCornersTop);
+      ui::verticalGradientSince(dl_, g, a.y, mid, IM_COL32(255, 255, 255, 0));
     }
     if (filled && fill < 1) {
       std::vector<ui::ConvexRegion> regions;

@@ -17,6 +17,11 @@ ImU32 withAlpha(ImU32 col, float k) {
   return (col & ~IM_COL32_A_MASK) | (static_cast<ImU32>(std::clamp(a, 0.0f, 255.0f)) << IM_COL32_A_SHIFT);
 }
 
+ImU32 darker(ImU32 col, float k) {
+  auto ch = [&](int shift) { return static_cast<ImU32>(static_cast<float>((col >> shift) & 0xFF) * k) << shift; };
+  return ch(IM_COL32_R_SHIFT) | ch(IM_COL32_G_SHIFT) | ch(IM_COL32_B_SHIFT) | (col & IM_COL32_A_MASK);
+}
+
 void ellipse(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 col, bool filled, float thickness = 1) {
   ImVec2 c{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
   float rx = (b.x - a.x) * 0.5f, ry = (b.y - a.y) * 0.5f;
@@ -133,7 +138,7 @@ void drawIcon(ImDrawList& dl, std::string_view name, ImVec2 a, ImVec2 b, ImU32 c
     ic.star(0.5f, 0.54f, 0.46f, 0.19f);
   } else if (name == "coin") {
     ic.circle(0.5f, 0.5f, 0.42f);
-    Icon inner{dl, ic.o, ic.s, withAlpha(col, 0.55f)};
+    Icon inner{dl, ic.o, ic.s, darker(col, 0.72f)};
     inner.ring(0.5f, 0.5f, 0.3f, 0.05f);
     inner.star(0.5f, 0.52f, 0.2f, 0.08f);
   } else if (name == "cart") {

@@ -238,13 +238,10 @@ TEST_F(Drawing, TextIsAlignedInItsRectangle) {
     draw();
     Box b = verticesOf(kGreen);
     ASSERT_GT(b.count, 0);
-    float cx = (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2;
-    if (k.expectX == 0.5f) EXPECT_NEAR(cx, 960, 4);
-    if (k.expectX == 0) EXPECT_NEAR(b.minX, 460, 8);
-    if (k.expectX == 1) EXPECT_NEAR(b.maxX, 1460, 8);
-    if (k.expectY == 0.5f) EXPECT_NEAR(cy, 540, 12);
-    if (k.expectY == 0) EXPECT_NEAR(b.minY, 390, 20);
-    if (k.expectY == 1) EXPECT_NEAR(b.maxY, 690, 20);
+    // The text's box sits at that share of the room left around it (the
+    // glyphs' box is a little smaller than the line box, hence the margins).
+    EXPECT_NEAR(b.minX, 460 + (1000 - b.width()) * k.expectX, 8) << static_cast<int>(k.anchor);
+    EXPECT_NEAR(b.minY, 390 + (300 - b.height()) * k.expectY, 20) << static_cast<int>(k.anchor);
     EXPECT_LT(b.height(), 70);  // one line
   }
 }
