@@ -94,6 +94,18 @@ bool feedImGui(const SDL_Event& e, bool inspectorOpen, float toPixelsX, float to
   }
 }
 
+// One line for the first GL error of a run: a wrong call shows up in the log
+// without a line every frame.
+void reportGlError(long long frame) {
+  static bool reported = false;
+  GLenum err = glGetError();
+  if (err == GL_NO_ERROR || reported) return;
+  reported = true;
+  char text[64];
+  std::snprintf(text, sizeof text, "GL error 0x%04x in frame %lld", err, frame + 1);
+  errorLog(text);
+}
+
 void applyScreen(Screen& screen, GlWindow& window) {
   if (screen.fullScreenRequested != window.fullScreen()) window.setFullScreen(screen.fullScreenRequested);
   screen.fullScreen = window.fullScreen();
@@ -173,6 +185,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
     inspector.draw(rt);
     ImGui::Render();
     ui.draw(*ImGui::GetDrawData(), dw, dh);
+    reportGlError(frame);
 
     // 4. Screenshot, present, limits.
     ++frame;

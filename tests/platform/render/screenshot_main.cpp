@@ -1,7 +1,7 @@
 // render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras]
 // Opens the window on the demo scene with an overlay that draws a known
 // rectangle, and writes the screen after FRAMES frames. Exit codes are
-// runWindowed's (3: no window could be opened).
+// runWindowed's (3: no window could be opened), or 4 when an error was logged.
 #include <imgui.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/window_driver.hpp"
+#include "platform/core/log.hpp"
 #include "platform/render/components.hpp"
 #include "platform/render/demo_scene.hpp"
 #include "platform/render/overlay.hpp"
@@ -59,5 +60,13 @@ int main(int argc, char** argv) {
     const auto& p = ih::testing::kOverlayPanel;
     list.AddRectFilled(ImVec2(p.x, p.y), ImVec2(p.x + p.w, p.y + p.h), IM_COL32(p.r, p.g, p.b, 255));
   });
-  return ih::app::runWindowed(rt, o);
+  ih::LogCapture log;
+  int code = ih::app::runWindowed(rt, o);
+  // Any error line (a shader that does not build, a GL error) fails the run.
+  for (const ih::LogLine& line : log.lines())
+    if (line.level == ih::LogLevel::Error) {
+      std::fprintf(stderr, "render_screenshot: %s\n", line.text.c_str());
+      if (code == 0) code = 4;
+    }
+  return code;
 }
