@@ -1,5 +1,7 @@
 #include "app/headless_driver.hpp"
 
+#include "platform/ads/local_ads.hpp"
+
 namespace ih::app {
 
 long long runHeadless(Runtime& rt, const RunLimits& limits, const std::function<bool()>& perFrame) {
@@ -9,7 +11,7 @@ long long runHeadless(Runtime& rt, const RunLimits& limits, const std::function<
   while (!rt.quitRequested()) {
     if (limits.frames >= 0 && n >= limits.frames) break;
     if (limits.seconds >= 0 && elapsed + 1e-9 >= limits.seconds) break;
-    rt.frame(limits.fixedDt);
+    ads::frameOrHold(rt, limits.fixedDt);
     ++n;
     elapsed += limits.fixedDt;
     if (perFrame && !perFrame()) break;

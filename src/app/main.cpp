@@ -1,18 +1,24 @@
-// ironhaul: command line, data folder and store, then the windowed or headless driver.
+// ironhaul: command line, data folder and store, the game's services, then
+// the windowed, headless or scripted driver.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "app/game_setup.hpp"
 #include "app/headless_driver.hpp"
 #include "app/options.hpp"
 #include "app/script.hpp"
+#include "app/window_driver.hpp"
+#include "platform/ads/local_ads.hpp"
 #include "platform/core/data_folder.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/core/settings_store.hpp"
 #include "platform/data/build_settings.hpp"
 #include "platform/data/scene_files.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "platform/vehicle/autopilot.hpp"
 
 namespace {
 
@@ -22,38 +28,59 @@ bool displayAvailable() {
   return (x && *x) || (w && *w);
 }
 
-// Until scene files exist, the build's only scene is an empty one made in code.
+// A scene with nothing in it, for tools and tests of the driver itself.
 void registerBuiltInScenes(ih::Runtime& rt) {
   rt.registerScene("Empty", [](ih::Runtime&, ih::Scene&) { return true; });
 }
 
-ih::app::ScriptHooks scriptHooks() {
+ih::app::ScriptHooks scriptHooks(ih::UiSystem& ui) {
   ih::app::ScriptHooks h;
+  h.click = [&ui](ih::SceneObject& o) { return ui.click(o); };
+  h.pointerDown = [&ui](ih::SceneObject& o) { return ui.pointerDown(o); };
+  h.pointerUp = [&ui](ih::SceneObject& o) { return ui.pointerUp(o); };
+  h.setToggle = [&ui](ih::SceneObject& o, bool on) { return ui.setToggle(o, on); };
+  h.labelText = [](ih::SceneObject& o) { return ih::labelText(o); };
   h.setInt = [](const std::string& k, int v) { ih::SavedSettings::current().setInt(k, v); };
   h.setFloat = [](const std::string& k, float v) { ih::SavedSettings::current().setFloat(k, v); };
   h.getInt = [](const std::string& k) { return ih::SavedSettings::current().getInt(k); };
   h.getFloat = [](const std::string& k) { return ih::SavedSettings::current().getFloat(k); };
+  h.autopilot = [](bool on) { ih::Autopilot::setEnabledGlobally(on); };
   return h;
 }
 
-int runScript(ih::Runtime& rt, const ih::app::Options& opt) {
-  std::ifstream in(opt.script);
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return std::nullopt;
   std::stringstream text;
   text << in.rdbuf();
+  return text.str();
+}
+
+int runScript(ih::Runtime& rt, ih::UiSystem& ui, const std::string& name, const std::string& text, double dt) {
   std::vector<ih::app::ScriptCommand> commands;
-  if (auto err = ih::app::parseScript(text.str(), commands)) {
-    std::fprintf(stderr, "%s:%s\n", opt.script.c_str(), err->c_str() + 5);
+  if (auto err = ih::app::parseScript(text, commands)) {
+    std::fprintf(stderr, "%s:%s\n", name.c_str(), err->c_str() + 5);  // "line N: ..." -> "FILE:N: ..."
     return 1;
   }
-  ih::app::ScriptRunner runner(rt, scriptHooks(), std::move(commands), opt.fixedDt);
+  ih::app::ScriptRunner runner(rt, scriptHooks(ui), std::move(commands), dt);
   rt.setHeadless(true);
-  while (runner.beforeFrame() && !rt.quitRequested()) rt.frame(opt.fixedDt);
+  while (runner.beforeFrame() && !rt.quitRequested()) ih::ads::frameOrHold(rt, dt);
   if (runner.failed()) {
-    // "line N: ..." becomes "FILE:N: ..."
-    std::fprintf(stderr, "%s:%s\n", opt.script.c_str(), runner.failure().c_str() + 5);
+    std::fprintf(stderr, "%s:%s\n", name.c_str(), runner.failure().c_str() + 5);
     return 1;
   }
   return 0;
+}
+
+bool loadFirstScene(ih::Runtime& rt, const std::string& name) {
+  // The reason a first scene fails is in the log; say it on the terminal too.
+  ih::LogCapture capture;
+  if (rt.loadSceneNow(name)) return true;
+  std::string why;
+  for (auto& line : capture.lines())
+    if (line.level == ih::LogLevel::Error) why = line.text;
+  std::fprintf(stderr, "ironhaul: scene \"%s\" could not be loaded: %s\n", name.c_str(), why.c_str());
+  return false;
 }
 
 }  // namespace
@@ -69,7 +96,12 @@ int main(int argc, char** argv) {
     ih::printSettings(*store, stdout);
     return 0;
   }
+  if (opt.play && !displayAvailable()) {
+    std::printf("No display found: running headless.\n");
+    opt.headless = true;
+  }
   ih::openRunLog(dataFolder);
+  // Declared before the runtime: behaviours still write settings as it shuts down.
   auto store = ih::openSavedSettings(dataFolder);
 
   ih::BuildSettings build;
@@ -80,37 +112,35 @@ int main(int argc, char** argv) {
   }
 
   ih::Runtime rt;
+  rt.setHeadless(opt.headless);
   rt.addSystem(store.get());
   registerBuiltInScenes(rt);
   ih::installSceneFiles(rt, assetDir);
-
-  if (opt.play && !displayAvailable()) {
-    std::printf("No display found: running headless.\n");
-    opt.headless = true;
-    if (opt.frames < 0 && opt.seconds < 0) opt.seconds = 5;
-  }
-  if (!opt.headless) {
-    std::fprintf(stderr, "ironhaul: the window driver is not built yet; use --headless\n");
-    return 1;
-  }
-  std::string first = opt.scene.empty() ? build.firstScene : opt.scene;
-  {
-    // The reason a first scene fails is in the log; say it on the terminal too.
-    ih::LogCapture capture;
-    if (!rt.loadSceneNow(first)) {
-      std::string why;
-      for (auto& line : capture.lines())
-        if (line.level == ih::LogLevel::Error) why = line.text;
-      std::fprintf(stderr, "ironhaul: scene \"%s\" could not be loaded: %s\n", first.c_str(), why.c_str());
-      return 1;
-    }
-  }
   int code = 0;
-  if (!opt.script.empty()) {
-    code = runScript(rt, opt);
-  } else {
-    ih::app::RunLimits limits{opt.fixedDt, opt.frames, opt.seconds};
-    ih::app::runHeadless(rt, limits);
+  {
+    ih::app::GameServices services(rt, build, dataFolder, !opt.headless);
+    std::string first = opt.scene.empty() ? build.firstScene : opt.scene;
+    if (!loadFirstScene(rt, first)) {
+      code = 1;
+    } else if (!opt.script.empty()) {
+      auto text = readFile(opt.script);
+      code = text ? runScript(rt, services.ui(), opt.script, *text, opt.fixedDt) : 2;
+    } else if (opt.headless) {
+      ih::app::RunLimits limits{opt.fixedDt, opt.frames, opt.seconds};
+      if (opt.play && limits.frames < 0 && limits.seconds < 0) limits.seconds = 5;
+      ih::app::runHeadless(rt, limits);
+    } else {
+      ih::app::WindowOptions w;
+      w.width = opt.width;
+      w.height = opt.height;
+      w.fullscreen = opt.fullscreen;
+      w.screenshot = opt.screenshot;
+      w.frames = opt.frames;
+      w.seconds = opt.seconds;
+      w.fixedDt = opt.fixedDt;
+      code = ih::app::runWindowed(rt, w);
+      if (code == ih::app::kNoWindow) std::fprintf(stderr, "ironhaul: no window could be opened; try --headless\n");
+    }
   }
   rt.removeSystem(store.get());
   return code;

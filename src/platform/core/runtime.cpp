@@ -72,14 +72,21 @@ Runtime::Runtime() : scheduler_(*this), persistent_(std::make_unique<Scene>("Kep
 }
 
 Runtime::~Runtime() {
+  shutdown();
+  scenes_.clear();
+  persistent_.reset();
+  gCurrent = previous_;
+}
+
+void Runtime::shutdown() {
   // Everything goes with its hide and destroy steps, as at the end of a run.
   for (auto& s : scenes_)
     for (auto& r : s->roots_) destroy(*r);
   for (auto& r : persistent_->roots_) destroy(*r);
   flushDestroyed();
   scenes_.clear();
-  persistent_.reset();
-  gCurrent = previous_;
+  persistent_->roots_.clear();
+  markHierarchyDirty();
 }
 
 Runtime& Runtime::current() {

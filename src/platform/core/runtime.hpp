@@ -179,6 +179,10 @@ class Runtime {
   void addSystem(System* s) { systems_.push_back(s); }
   void removeSystem(System* s);
 
+  // Hides and destroys every object, kept-alive ones too (end of a run, while
+  // the services the components use are still there).
+  void shutdown();
+
   // Quit requests (the driver ends the run after the frame).
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }

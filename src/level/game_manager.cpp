@@ -1,0 +1,535 @@
+#include "level/game_manager.hpp"
+
+#include <cmath>
+
+#include "platform/core/log.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/loader/scene_loader.hpp"
+#include "platform/vehicle/vehicle_controls.hpp"
+#include "services/custom_analytics.hpp"
+#include "state/links.hpp"
+#include "services/varnel_controller.hpp"
+#include "state/saved_keys.hpp"
+
+namespace ih {
+
+Ref<gameManager> gameManager::instance;
+
+namespace {
+void show(const Ref<SceneObject>& o) {
+  if (o) o->setActive(true);
+}
+void hide(const Ref<SceneObject>& o) {
+  if (o) o->setActive(false);
+}
+void playIfSoundOn(const Ref<AudioSource>& s) {
+  if (s && soundEffectsOn()) s->play();
+}
+// Volumes follow a saved audio value only when it is exactly on or off.
+void applyVolume(const Ref<AudioSource>& s, float value) {
+  if (!s) return;
+  if (value == 1.0f) s->setVolume(1);
+  else if (value == 0.0f) s->setVolume(0);
+}
+void setTimeScale(double s) { Runtime::current().time().timeScale = s; }
+template <class T>
+T* at(const std::vector<Ref<T>>& list, int index) {
+  return index >= 0 && index < static_cast<int>(list.size()) ? list[index].get() : nullptr;
+}
+}  // namespace
+
+// ---- Set-up --------------------------------------------------------------------
+
+void gameManager::onCreate() {
+  // 1-2. saved values
+  debugLog(joinNumber("Sound Value ", readFloat(keys::SoundValue)));
+  CurrentLevel = readInt(keys::LevelNumber);
+  CurrentLevelFree = readInt(keys::LevelNumberFree);
+  // 3. one level manager per scene; a second one goes at the end of the frame
+  if (!instance)
+    instance = this;
+  else
+    runtime().destroy(object());
+  // 4. frozen until the briefing starts
+  setTimeScale(0);
+  // 5. the mode's level number
+  int mode = readInt(keys::Modes);
+  if (mode == kCareer) {
+    CurrentLevel = readInt(keys::LevelNumber);
+    debugLog(joinNumber("Level Number ", CurrentLevel));
+  } else if (mode == kFreeRide) {
+    CurrentLevelFree = readInt(keys::LevelNumberFree);
+    debugLog(joinNumber("Level Number Free", CurrentLevelFree));
+  }
+  // 6. the level itself
+  SetGamePlay();
+  // 7. the player's vehicle: the activated level's
+  playerScript = VehicleController::firstActive(runtime());
+  // 8-10.
+  hide(Loading);
+  applyAudioPreferences();
+  restoreControlScheme();
+}
+
+void gameManager::SetGamePlay() {
+  auto activate = [this](int level) {
+    SceneObject* obj = at(Levels, level);
+    if (!obj || level >= static_cast<int>(GameTime.size())) {
+      // A level number past the mode's last level (the next-level button on
+      // the last level): rather than an empty, unwinnable scene, go back to
+      // the mode's level grid.
+      errorLog(joinNumber("no level object for level number ", level));
+      setTimeScale(1);
+      runtime().loadScene(readInt(keys::Modes) == kCareer ? "CareerLevels" : "FreeLevels");
+      return;
+    }
+    obj->setActive(true);
+    totaltime = gameTime = GameTime[level];
+    if (Timer) Timer->text = numberText(totaltime);
+  };
+  if (readInt(keys::Modes) == kCareer) activate(CurrentLevel);
+  if (readInt(keys::Modes) == kFreeRide) activate(CurrentLevelFree);
+}
+
+void gameManager::onStart() {
+  // 1. the briefing starts; driving controls wait for it
+  show(levelObjective);
+  hide(Drv_Ui);
+  // 2-3. services
+  if (auto* ads = VarnelController::Instance.get()) ads->Initialize();
+  CustomAnalytics::logLevelStarted("LevelLoaded_GamePlay _", numberText(readInt(keys::LevelNumber)));
+  debugLog(joinNumber("level number", CurrentLevel));
+  // 4. the one-time controls hint
+  if (readInt(keys::Controlls) == 0) {
+    show(Controlls);
+    writeInt(keys::Controlls, 1);
+  }
+  // 5. level-specific openings, by the Career level number in both modes
+  if (CurrentLevel == 6) start(Level_7_Settings());
+  if (CurrentLevel == 13 && steeringWheel_) steeringWheel_->sprite = car_steering;
+  if (CurrentLevel == 11) {
+    start(Level_12_Settings());
+    if (steeringWheel_) steeringWheel_->sprite = ship_steering;
+    debugLog("ship");
+  }
+  // 6. own click sound
+  if (auto* own = object().get<AudioSource>()) ClickSound = own;
+  // 7. outcome panels start hidden
+  hide(ObjectiveComplete);
+  hide(ObjectiveFailed);
+  hide(TimeOver);
+  // 8. state
+  ParkingTime = 4;
+  gameOver = isMissionCompleted = timeOver = false;
+  hide(PausePanel);
+  isPause = false;
+  isObjective = true;
+  hide(GameCompleted);
+  isfuelfill = false;
+  // 9. the scheme handlers once more, on the toggles' current states
+  ctrlButtons();
+  ctrlSteering();
+  ctrlTilt();
+}
+
+Sequence gameManager::Level_7_Settings() {
+  co_await wait(4);
+  hide(Level_7_StartCam);
+  show(Level_7_DrvCam);
+}
+
+Sequence gameManager::Level_12_Settings() {
+  co_await wait(2);
+  hide(Level_12_StartCam);
+  if (steeringWheel_) steeringWheel_->sprite = ship_steering;
+  show(Drv_Ui);
+}
+
+void gameManager::placePlayerVehicleAt(SceneObject& marker) {
+  // Position first, then rotation: placeAt takes both and stops the vehicle there.
+  if (VehicleController* v = VehicleController::activePlayerVehicle())
+    v->placeAt(marker.transform().position(), marker.transform().rotation());
+}
+
+void gameManager::Position() {
+  if (SceneObject* marker = at(VehiclePosition, CurrentLevel))
+    placePlayerVehicleAt(*marker);
+  else
+    errorLog(joinNumber("no placement marker for level ", CurrentLevel));
+  debugLog("player position change");
+  debugLog(joinNumber("level ", CurrentLevel));
+}
+
+void gameManager::CarwithGun() {
+  if (l2position) placePlayerVehicleAt(*l2position);
+}
+
+void gameManager::applyAudioPreferences() {
+  applyVolume(ClickSound, readFloat(keys::SoundValue));
+  applyVolume(MenuMusic, readFloat(keys::MusicValue));
+}
+
+// ---- Countdown and outcome ------------------------------------------------------------
+
+std::string gameManager::countdownText(float m, float s, float h) {
+  auto two = [](float v) {
+    long r = std::lround(v);
+    std::string digits = std::to_string(r < 0 ? -r : r);
+    if (digits.size() < 2) digits = "0" + digits;
+    return (r < 0 ? "-" : "") + digits;
+  };
+  return two(m) + ":" + two(s) + ":" + two(h);
+}
+
+void gameManager::onFrame() {
+  const float dt = frameClock().frameDuration;
+  // 1. countdown
+  if (!gameOver && !isPause && !isMissionCompleted && !timeOver && !isObjective) {
+    gameTime -= dt;
+    minutes = std::floor(gameTime / 60);
+    seconds = std::floor(gameTime - minutes * 60);
+    miliseconds += dt * 100;
+    if (miliseconds > 99) miliseconds = 0;
+    if (Timer) Timer->text = countdownText(minutes, seconds, miliseconds);
+  }
+  // 2. low-time warning, once a level
+  if (gameTime < 8 && !IsTimeLess) {
+    playIfSoundOn(TimerSFX);
+    IsTimeLess = true;
+  }
+  // 3. time over
+  if (gameTime < 0 && !timeOver) {
+    if (TimerSFX) TimerSFX->stop();
+    if (Timer) Timer->text = countdownText(0, 0, 0);
+    timeOver = true;
+    debugLog(joinNumber("time", gameTime));
+    gameOver = true;
+    playIfSoundOn(timeUpSFX);
+    start(MissionFailed());
+  }
+  // 4. back key pauses, with the music left playing
+  if (input().pressed(Key::Escape) && !isPause) {
+    setTimeScale(0);
+    ButtonClick();
+    show(PausePanel);
+    hide(GameUI);
+    hide(GameCompleted);
+    isPause = true;
+  }
+}
+
+void gameManager::LevelCompleted() { start(MissionCompleted()); }
+void gameManager::LevelFailed() { start(MissionFailed()); }
+
+Sequence gameManager::MissionCompleted() {
+  // 1.
+  co_await wait(1);
+  // 2. progress rule
+  if (readInt(keys::Modes) == kCareer) {
+    int level = readInt(keys::LevelNumber), count = readInt(keys::LevelCompleted);
+    if (completionRaisesCount(level, count)) {
+      writeInt(keys::LevelCompleted, count + 1);
+      levelCompelte = count + 1;
+      debugLog(joinNumber("levelCompelte: ", levelCompelte));
+      debugLog(joinNumber("Level Number ", level) + joinNumber(" Level Completed ", levelCompelte));
+    }
+  }
+  if (readInt(keys::Modes) == kFreeRide) {
+    int level = readInt(keys::LevelNumberFree), count = readInt(keys::LevelCompletedFree);
+    debugLog(joinNumber("Level Number Free ", level) + joinNumber(" Level Completed Free", count));
+    if (completionRaisesCount(level, count)) {
+      writeInt(keys::LevelCompletedFree, count + 1);
+      levelCompelteFree = count + 1;
+      debugLog(joinNumber("Compelete ", levelCompelteFree));
+      debugLog(joinNumber("Level Number Free", level) + joinNumber(" Level Completed Free", levelCompelteFree));
+    }
+  }
+  // 3. the panel
+  isMissionCompleted = true;
+  hide(GameUI);
+  all_hud();
+  hide(GameCompleted);
+  show(ObjectiveComplete);
+  // 4. the last level of the mode
+  bool career = readInt(keys::Modes) == kCareer;
+  if ((career && readInt(keys::LevelNumber) == 10) || (!career && readInt(keys::LevelNumberFree) == 6))
+    show(GameCompleted);
+  // 5-7.
+  playIfSoundOn(LevelCompleteSFX);
+  co_await wait(0.3);
+  if (auto* ads = VarnelController::Instance.get()) ads->ShowInterstitialAd();
+  // 8. analytics
+  if (readInt(keys::Modes) == kCareer)
+    CustomAnalytics::logLevelCompleted("LevelCompleted_ Level Number from Career",
+                                       numberText(readInt(keys::LevelNumber)));
+  else if (readInt(keys::Modes) == kFreeRide)
+    CustomAnalytics::logLevelCompleted("LevelCompleted_ Level Number from Checkpoint",
+                                       numberText(readInt(keys::LevelNumberFree)));
+  // 9. freeze
+  if (MenuMusic) MenuMusic->pause();
+  setTimeScale(0);
+  debugLog("Mission Completed Manager");
+}
+
+Sequence gameManager::MissionFailed() {
+  hide(GameUI);
+  all_hud();
+  hide(GameCompleted);
+  if (MenuMusic) MenuMusic->stop();
+  co_await wait(2);
+  gameOver = true;
+  show(ObjectiveFailed);
+  playIfSoundOn(LevelFailSFX);
+  co_await wait(0.3);
+  if (auto* ads = VarnelController::Instance.get()) ads->ShowInterstitialAd();
+  CustomAnalytics::logLevelFailed("LevelFailed_ Level Number ", numberText(readInt(keys::LevelNumber)));
+  setTimeScale(0);
+}
+
+void gameManager::CarDamage() { start(Collision()); }
+
+Sequence gameManager::Collision() {
+  if (IsDamage) co_return;
+  if (soundEffectsOn()) {
+    if (instance && instance->CarCollideSFX) instance->CarCollideSFX->play();
+    co_await wait(1.5);
+    if (instance && instance->CarDamageSFX) instance->CarDamageSFX->play();
+  }
+  debugLog("damage");
+  IsDamage = true;
+}
+
+void gameManager::all_hud() { hide(Drv_Ui); }
+
+// ---- Pause and navigation ----------------------------------------------------------
+
+void gameManager::Pause() {
+  ButtonClick();
+  hide(GameUI);
+  show(PausePanel);
+  isPause = true;
+  setTimeScale(0);
+  if (MenuMusic) MenuMusic->pause();
+}
+
+void gameManager::Resume() {
+  show(GameUI);
+  setTimeScale(1);
+  hide(PausePanel);
+  start(WaitingUnPause());
+  if (MenuMusic && readFloat(keys::MusicValue) == 1.0f) MenuMusic->play();
+}
+
+void gameManager::Setting() {
+  ButtonClick();
+  show(SettingPanel);
+  setTimeScale(0);
+  isPause = true;
+}
+
+void gameManager::Setting_OK() {
+  ButtonClick();
+  hide(SettingPanel);
+  setTimeScale(1);
+  start(WaitingUnPause());
+}
+
+void gameManager::loadThroughLoader(const std::string& scene) {
+  if (Loading)
+    if (auto* loader = Loading->get<SceneLoader>()) {
+      loader->load(scene);
+      return;
+    }
+  runtime().loadScene(scene);
+}
+
+void gameManager::Restart() {
+  setTimeScale(1);
+  hide(PausePanel);
+  show(Loading);
+  loadThroughLoader(readInt(keys::Modes) == kCareer ? "GamePlay" : "GamePlayFreeRide");
+}
+
+void gameManager::Main_Menu() {
+  setTimeScale(1);
+  show(Loading);
+  if (auto* ads = VarnelController::Instance.get()) ads->ShowInterstitialAd();
+  loadThroughLoader("MainMenu");
+}
+
+void gameManager::Next() {
+  setTimeScale(1);
+  show(Loading);
+  hide(ObjectiveComplete);
+  int mode = readInt(keys::Modes);
+  if (mode == kCareer) {
+    writeInt(keys::LevelNumber, readInt(keys::LevelNumber) + 1);
+    loadThroughLoader("GamePlay");
+  } else if (mode == kFreeRide) {
+    int next = readInt(keys::LevelNumberFree) + 1;
+    writeInt(keys::LevelNumberFree, next);
+    loadThroughLoader("GamePlayFreeRide");
+    debugLog(joinNumber("Level Started Free mode ", next));
+  }
+}
+
+void gameManager::Rate() {
+  ButtonClick();
+  openLink(LinkKind::GameStorePage);
+}
+
+void gameManager::More() {
+  ButtonClick();
+  openLink(LinkKind::DeveloperStorePage);
+}
+
+void gameManager::MoreGame() {
+  ButtonClick();
+  openLink(LinkKind::OtherGameStorePage);
+}
+
+void gameManager::HideObjective() {
+  hide(levelObjective);
+  start(WaitforUi());
+}
+
+void gameManager::ButtonClick() {
+  if (ClickSound) ClickSound->play();
+}
+
+void gameManager::FadeIn() {
+  if (FadeImage) FadeImage->crossFadeAlpha(1, 3, false);
+}
+
+void gameManager::FadeOut() {
+  if (FadeImage) FadeImage->crossFadeAlpha(0, 3, false);
+}
+
+Sequence gameManager::WaitingUnPause() {
+  co_await wait(0.1);
+  isPause = false;
+}
+
+Sequence gameManager::WaitforUi() {
+  co_await wait(2);
+  show(Drv_Ui);
+}
+
+// ---- Parking ----------------------------------------------------------------------------
+
+void gameManager::ParkingTimeCounter() {
+  if (ParkingTime > 0 && !IsParking) {
+    ParkingTime -= frameClock().frameDuration;
+    if (ParkingTimerText) {
+      ParkingTimerText->object().setActive(true);
+      // Halves go to the even neighbour: 3.5 shows 4, 2.5 shows 2.
+      ParkingTimerText->text = numberText(static_cast<float>(std::nearbyint(ParkingTime)));
+    }
+  } else if (ParkingTime < 0 && !IsParkingTimeCompleted) {
+    isPause = true;
+    if (ParkingTimerText) ParkingTimerText->object().setActive(false);
+    IsParkingTimeCompleted = true;
+    if (CurrentLevel == 6) {
+      hide(Level7_Truck);
+      hide(Level_7_DrvCam);
+    }
+    if (SceneObject* cam = at(LevelCompleteCameras, CurrentLevel))
+      cam->setActive(true);
+    else
+      errorLog(joinNumber("no completion camera for level ", CurrentLevel));
+    start(ParkToCompleteLEvel());
+  }
+}
+
+void gameManager::ParkingTimeReset() {
+  ParkingTime = 4;
+  if (ParkingTimerText) ParkingTimerText->object().setActive(false);
+}
+
+void gameManager::ParkingComplete() { start(ParkToCompleteLEvel()); }
+
+Sequence gameManager::ParkToCompleteLEvel() {
+  co_await wait(2);
+  start(MissionCompleted());
+}
+
+// ---- Preferences ------------------------------------------------------------------------
+
+void gameManager::useScheme(int index) { VehicleControls::setScheme(index); }
+
+void gameManager::SetMobileController(int index) {
+  if (index >= 0 && index <= 3) useScheme(index);
+}
+
+void gameManager::restoreControlScheme() {
+  auto set = [](const Ref<Toggle>& t, bool on) {
+    if (t) t->setIsOnWithoutNotify(on);
+  };
+  if (readInt(keys::Buttons) == 1) {
+    useScheme(0);
+    set(Tilt, false);
+    set(Buttons, true);
+    set(Steering, false);
+  } else if (readInt(keys::Steering) == 1) {
+    useScheme(2);
+    set(Tilt, false);
+    set(Buttons, false);
+    set(Steering, true);
+  } else if (readInt(keys::Tilt) == 1) {
+    useScheme(1);
+    set(Tilt, true);
+    set(Buttons, false);
+    set(Steering, false);
+  } else {
+    set(Tilt, false);
+    set(Buttons, false);
+    set(Steering, false);
+  }
+}
+
+void gameManager::ctrlButtons() {
+  if (Buttons && Buttons->isOn()) {
+    writeInt(keys::Buttons, 1);
+    writeInt(keys::Steering, 0);
+    writeInt(keys::Tilt, 0);
+    useScheme(0);
+    if (Steering) Steering->setIsOnWithoutNotify(false);
+    if (Tilt) Tilt->setIsOnWithoutNotify(false);
+  } else {
+    writeInt(keys::Buttons, 0);
+    writeInt(keys::Steering, 0);
+    writeInt(keys::Tilt, 0);
+  }
+}
+
+void gameManager::ctrlSteering() {
+  writeInt(keys::Buttons, 0);
+  if (Steering && Steering->isOn()) {
+    writeInt(keys::Steering, 1);
+    writeInt(keys::Tilt, 0);
+    useScheme(2);
+    if (Buttons) Buttons->setIsOnWithoutNotify(false);
+    if (Tilt) Tilt->setIsOnWithoutNotify(false);
+  } else {
+    writeInt(keys::Steering, 0);
+    writeInt(keys::Tilt, 0);
+  }
+}
+
+void gameManager::ctrlTilt() {
+  writeInt(keys::Buttons, 0);
+  writeInt(keys::Steering, 0);
+  if (Tilt && Tilt->isOn()) {
+    writeInt(keys::Tilt, 1);
+    useScheme(1);
+    if (Buttons) Buttons->setIsOnWithoutNotify(false);
+    if (Steering) Steering->setIsOnWithoutNotify(false);
+  } else {
+    writeInt(keys::Tilt, 0);
+  }
+}
+
+void gameManager::GameSound() { applyVolume(ClickSound, readFloat(keys::SoundValue)); }
+void gameManager::GameMusic() { applyVolume(MenuMusic, readFloat(keys::MusicValue)); }
+
+}  // namespace ih

@@ -1,0 +1,5 @@
+#pragma once
+namespace ih {
+class ClassRegistry;
+void registerLevelClasses(ClassRegistry& r);
+}  // namespace ih

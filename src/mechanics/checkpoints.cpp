@@ -1,0 +1,163 @@
+#include "mechanics/checkpoints.hpp"
+
+#include <algorithm>
+
+#include "level/finish_trigger.hpp"
+#include "level/game_manager.hpp"
+#include "mechanics/game_controller.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/collision.hpp"
+#include "state/saved_keys.hpp"
+
+namespace ih {
+
+// ---- Free ride vehicle status ----------------------------------------------------
+
+void GameControllerFree::onStart() {
+  CurrentLevel = readInt(keys::LevelNumber);
+  CurrentLevelFree = readInt(keys::LevelNumberFree);
+  CurrentMode = readInt(keys::Modes);
+}
+
+void GameControllerFree::onFrame() {
+  gameManager* gm = gameManager::instance.get();
+  if (gm && CurrentMode == kFreeRide && gm->gameTime >= 110) gm->gameTime = 60;
+}
+
+void GameControllerFree::onTriggerEnter(Collider& other) {
+  SceneObject& zone = other.object();
+  gameManager* gm = gameManager::instance.get();
+  if (zone.compareTag("Gate")) setGate(zone, true);
+  if (zone.compareTag("checkpoint")) start(bonusCoins());
+  if (zone.compareTag("Lava") && gm) gm->LevelFailed();
+  if (zone.compareTag("Finish") && gm) gm->LevelCompleted();
+}
+
+void GameControllerFree::onTriggerExit(Collider& other) {
+  if (other.object().compareTag("Gate")) setGate(other.object(), false);
+}
+
+void GameControllerFree::onCollisionBegin(Collision& hit) {
+  SceneObject& obstacle = *hit.object;
+  debugLog("collider name==" + obstacle.name());
+  if (obstacle.compareTag("Last")) debugLog("this is last collider");
+  if (obstacle.compareTag("Hurdle") && !isDamage) {
+    if (gameManager* gm = gameManager::instance.get()) gm->CarDamage();
+    isDamage = true;
+  }
+}
+
+Sequence GameControllerFree::bonusCoins() {
+  if (gameManager* gm = gameManager::instance.get()) gm->gameTime += 15;
+  if (bonus) bonus->setActive(true);
+  co_await wait(1);
+  if (bonus) bonus->setActive(false);
+}
+
+// ---- Free ride chain ---------------------------------------------------------------
+
+void CheckpointManager::onStart() { start(startSequence()); }
+
+Sequence CheckpointManager::startSequence() {
+  for (auto& c : checkpoints)
+    if (c) c->setActive(false);
+  if (!checkpoints.empty() && checkpoints[0]) checkpoints[0]->setActive(true);
+  debugLog(joinNumber("total checkpoints ", static_cast<int>(checkpoints.size())) +
+           joinNumber("current ", currentCheckpoint));
+  co_await endOfFrame();
+}
+
+void CheckpointManager::NextCheckpoint() {
+  currentCheckpoint += 1;
+  for (auto& c : checkpoints)
+    if (c) c->setActive(false);
+  if (currentCheckpoint < static_cast<int>(checkpoints.size()) && checkpoints[currentCheckpoint])
+    checkpoints[currentCheckpoint]->setActive(true);
+}
+
+void CheckpointFree::onCreate() { man = object().getInParent<CheckpointManager>(true); }
+
+void CheckpointFree::onStart() {
+  trans = &transform();
+  sizeTemp = transform().localScale().y;
+}
+
+void CheckpointFree::onTriggerEnter(Collider& other) {
+  if (!other.object().compareTag("Player")) return;
+  debugLog("Triggered");
+  if (man) man->NextCheckpoint();
+  object().setActive(false);
+}
+
+// ---- Guided chain -------------------------------------------------------------------
+
+int Checkpoint::listen(std::function<void()> fn) {
+  int id = nextId_++;
+  CheckpointActivated_.emplace_back(id, std::move(fn));
+  return id;
+}
+
+void Checkpoint::unlisten(int id) {
+  auto& l = CheckpointActivated_;
+  l.erase(std::remove_if(l.begin(), l.end(), [id](auto& p) { return p.first == id; }), l.end());
+}
+
+void Checkpoint::onTriggerEnter(Collider&) {
+  debugLog("Activate");
+  auto listeners = CheckpointActivated_;  // a listener may stop listening
+  for (auto& [id, fn] : listeners) fn();
+}
+
+void CheckpointController::onStart() {
+  if (CheckpointsList.empty()) return;
+  for (auto& c : CheckpointsList)
+    if (c) c->object().setActive(false);
+  CheckpointId = 0;
+  if (CheckpointsList[0]) SetCurrentCheckpoint(*CheckpointsList[0]);
+}
+
+void CheckpointController::SetCurrentCheckpoint(Checkpoint& checkpoint) {
+  if (CurrentCheckpoint) {
+    CurrentCheckpoint->object().setActive(false);
+    CurrentCheckpoint->unlisten(listening_);
+  }
+  CurrentCheckpoint = &checkpoint;
+  listening_ = checkpoint.listen([self = Ref<CheckpointController>(this)] {
+    if (self) self->CheckpointActivated();
+  });
+  if (Arrow) Arrow->Target = &checkpoint.object();
+  checkpoint.object().setActive(true);
+}
+
+void CheckpointController::CheckpointActivated() {
+  CheckpointId += 1;
+  if (CheckpointId < static_cast<int>(CheckpointsList.size()) && CheckpointsList[CheckpointId]) {
+    SetCurrentCheckpoint(*CheckpointsList[CheckpointId]);
+  } else {
+    if (CurrentCheckpoint) {
+      CurrentCheckpoint->object().setActive(false);
+      CurrentCheckpoint->unlisten(listening_);
+    }
+    if (Arrow) Arrow->object().setActive(false);
+  }
+}
+
+void LookAtTargetController::onLateFrame() {
+  if (!Target) return;
+  Vec3 dir = Target->transform().position() - transform().position();
+  Quat look = Quat::lookRotation(dir, Vec3::up());
+  if (smooth)
+    transform().setRotation(Quat::slerp(transform().rotation(), look, clamp01(frameClock().frameDuration * damping)));
+  else
+    transform().lookAt(Target->transform().position(), Vec3::up());
+}
+
+void CarArrow::onStart() { Target = runtime().find("Parking_B"); }
+
+void CarArrow::onFrame() {
+  if (Target) transform().lookAt(Target->transform().position(), Vec3::up());
+}
+
+}  // namespace ih

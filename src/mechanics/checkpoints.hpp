@@ -1,0 +1,125 @@
+// Checkpoint runs: the Free ride vehicle status, the Free ride chain, the
+// guided chain with its direction arrow, and the parking arrow.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/core/behaviour.hpp"
+
+namespace ih {
+
+class GameControllerFree : public Behaviour {
+ public:
+  IH_COMPONENT(GameControllerFree)
+  Ref<SceneObject> bonus;
+  int CurrentLevel = 0;
+  int CurrentMode = 0;
+  int CurrentLevelFree = 0;
+  bool isDamage = false;
+
+  void onStart() override;
+  void onFrame() override;
+  void onTriggerEnter(Collider& other) override;
+  void onTriggerExit(Collider& other) override;
+  void onCollisionBegin(Collision& hit) override;
+  Sequence bonusCoins();
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("bonus", &GameControllerFree::bonus);
+  }
+};
+
+class CheckpointManager : public Behaviour {
+ public:
+  IH_COMPONENT(CheckpointManager)
+  int currentCheckpoint = 0;
+  std::vector<Ref<SceneObject>> checkpoints;
+
+  void onStart() override;
+  void NextCheckpoint();
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("checkpoints", &CheckpointManager::checkpoints);
+    d.method("NextCheckpoint", &CheckpointManager::NextCheckpoint);
+  }
+
+ private:
+  Sequence startSequence();
+};
+
+class CheckpointFree : public Behaviour {
+ public:
+  IH_COMPONENT(CheckpointFree)
+  Ref<CheckpointManager> man;
+  Transform* trans = nullptr;
+  float sizeTemp = 0;
+
+  void onCreate() override;
+  void onStart() override;
+  void onTriggerEnter(Collider& other) override;
+};
+
+class Checkpoint : public Behaviour {
+ public:
+  IH_COMPONENT(Checkpoint)
+  // Raised when anything enters the trigger; listeners come and go.
+  int listen(std::function<void()> fn);
+  void unlisten(int id);
+  void onTriggerEnter(Collider& other) override;
+
+ private:
+  std::vector<std::pair<int, std::function<void()>>> CheckpointActivated_;
+  int nextId_ = 1;
+};
+
+class LookAtTargetController : public Behaviour {
+ public:
+  IH_COMPONENT(LookAtTargetController)
+  Ref<SceneObject> Target;  // faced through its transform
+  bool smooth = true;
+  float damping = 6;
+
+  void onLateFrame() override;
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("Target", &LookAtTargetController::Target);
+    d.field("smooth", &LookAtTargetController::smooth);
+    d.field("damping", &LookAtTargetController::damping);
+  }
+};
+
+class CheckpointController : public Behaviour {
+ public:
+  IH_COMPONENT(CheckpointController)
+  std::vector<Ref<Checkpoint>> CheckpointsList;
+  Ref<LookAtTargetController> Arrow;
+  Ref<Checkpoint> CurrentCheckpoint;
+  int CheckpointId = 0;
+
+  void onStart() override;
+  void SetCurrentCheckpoint(Checkpoint& checkpoint);
+  void CheckpointActivated();
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("CheckpointsList", &CheckpointController::CheckpointsList);
+    d.field("Arrow", &CheckpointController::Arrow);
+  }
+
+ private:
+  int listening_ = 0;
+};
+
+class CarArrow : public Behaviour {
+ public:
+  IH_COMPONENT(CarArrow)
+  Ref<SceneObject> Target;  // pointed at through its transform
+  void onStart() override;
+  void onFrame() override;
+};
+
+}  // namespace ih

@@ -1,0 +1,22 @@
+#include "mechanics/register_classes.hpp"
+
+#include "mechanics/checkpoints.hpp"
+#include "mechanics/game_controller.hpp"
+#include "platform/data/class_description.hpp"
+
+namespace ih {
+
+void registerMechanicsClasses(ClassRegistry& r) {
+  r.add<GameController>();
+  r.add<HealthBar>();
+  r.add<levelFailedTrigger>();
+  r.add<GameControllerFree>();
+  r.add<CheckpointManager>();
+  r.add<CheckpointFree>();
+  r.add<Checkpoint>();
+  r.add<CheckpointController>();
+  r.add<LookAtTargetController>();
+  r.add<CarArrow>();
+}
+
+}  // namespace ih

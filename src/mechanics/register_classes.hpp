@@ -1,0 +1,5 @@
+#pragma once
+namespace ih {
+class ClassRegistry;
+void registerMechanicsClasses(ClassRegistry& r);
+}  // namespace ih
