@@ -294,6 +294,8 @@ void PhysicsWorldImpl::placeCollider(Collider& c) {
     mask = c.owner_ ? kMaskTriggerMoving : kMaskTriggerStatic;
   } else {
     c.object_->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    // Asleep, so bodies sleeping on it are not tested against it every step.
+    c.object_->setActivationState(ISLAND_SLEEPING);
     group = kStatic;
     mask = kMaskStatic;
   }

@@ -45,16 +45,22 @@ void RollingWheel::onPhysicsStep() {
   auto notOwn = [body](const Collider& c) { return c.attachedBody() != body; };
   if (!world->raycast(top, -up, suspensionDistance + radius, hit, notOwn)) {
     compression_ = 0;
+    wasGrounded_ = false;
     return;
   }
   grounded_ = true;
   float compression = suspensionDistance + radius - hit.distance;
-  float speed = (compression - compression_) / dt;
+  // Landing is not a compression speed: the spring alone takes the first step.
+  // A kerb or a crate under the wheel jumps the compression in one step; as a
+  // speed that would fling the trailer, so it is capped at what a damper sees.
+  float speed = wasGrounded_ ? clamp((compression - compression_) / dt, -3.0f, 3.0f) : 0.0f;
   compression_ = compression;
+  wasGrounded_ = true;
   float push = std::max(0.0f, spring * compression + damper * speed);
   load_ = push;
   Vec3 n = hit.normal;
   body->addForceAtPosition(n * push, hit.point);
+  if (hit.body && !hit.body->kinematic) hit.body->addForceAtPosition(n * -push, hit.point);
 
   // Grip: across the wheel always, along it only when braked.
   Vec3 v = body->pointVelocity(hit.point);

@@ -72,6 +72,7 @@ class RollingWheel : public Behaviour {
   float load_ = 0;
   float spin_ = 0;
   float compression_ = 0;
+  bool wasGrounded_ = false;
   Quat modelRest_{};
 };
 
