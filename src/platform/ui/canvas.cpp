@@ -6,8 +6,9 @@
 namespace ih {
 
 std::vector<Canvas*>& detail::canvasRegistry() {
-  static std::vector<Canvas*> all;
-  return all;
+  // Never freed: canvases held by objects that outlive main() still unregister safely.
+  static auto* all = new std::vector<Canvas*>;
+  return *all;
 }
 
 void Canvas::onAttach() { detail::canvasRegistry().push_back(this); }
