@@ -78,4 +78,9 @@ AdSettings& adSettings() {
   return s;
 }
 
+const AdSettings& useAdSettings(const nlohmann::json& section) {
+  readAdSettings(section, adSettings());
+  return adSettings();
+}
+
 }  // namespace ih::ads

@@ -40,7 +40,11 @@ bool isWellFormedUnit(const std::string& unit);
 // the wrong type logs one error line naming it and is skipped.
 void readAdSettings(const nlohmann::json& section, AdSettings& out);
 
-// The settings in use (set by the app at start; tests set their own).
+// The settings in use: the ad controller reads its units, keyword and test
+// device here. The app fills them at start with useAdSettings(); tests set
+// their own.
 AdSettings& adSettings();
+// Reads the build's "ads" section into adSettings() and returns them.
+const AdSettings& useAdSettings(const nlohmann::json& section);
 
 }  // namespace ih::ads
