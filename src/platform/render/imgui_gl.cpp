@@ -70,9 +70,8 @@ bool ImGuiGl::init() {
 void ImGuiGl::refreshFonts() {
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   if (atlas.IsBuilt() && atlas.TexID) return;
-  static bool loaderCalled = false;
-  if (!loaderCalled && fontLoader()) {
-    loaderCalled = true;
+  if (!fontsLoaded_ && fontLoader()) {
+    fontsLoaded_ = true;
     fontLoader()(atlas);
   }
   unsigned char* pixels = nullptr;

@@ -26,6 +26,7 @@ class ImGuiGl {
  private:
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, fontTex_ = 0;
   GLint projLoc_ = -1, texLoc_ = -1;
+  bool fontsLoaded_ = false;  // the font loader runs once per context
 };
 
 }  // namespace ih
