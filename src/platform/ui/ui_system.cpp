@@ -130,15 +130,18 @@ void UiSystem::routePointer() {
       for (auto& w : pressablesOn(*under)) w->hovered_ = true;
   }
 
+  bool pressedNow = false;
   if (in.pointerPressed()) {
     if (pressed_) release(false);
     if (under) press(*under, p.x, p.y);
+    pressedNow = true;
   } else if (SceneObject* held = pressed_.get(); held && in.pointerHeld()) {
     for (auto& w : pressablesOn(*held))
       if (w) w->pointerDrag(p.x, p.y);
   }
   if (in.pointerReleased() && pressed_) {
-    // The press may have changed the layout (a handler moved or hid things).
+    // A press in this same frame may have moved or hidden things.
+    if (pressedNow) layout();
     SceneObject* now = pressTargetFor(hitInLayout(p.x, p.y));
     release(now && now == pressed_.get());
   }

@@ -17,7 +17,9 @@
 // - Injection (tests, automation scripts): click, pointerDown, pointerUp and
 //   setToggle act at once on the named object, on the nearest pressable at
 //   or above it, without looking at what covers it. They return false when
-//   the object is inactive or carries no widget that can take the action.
+//   the object is inactive or carries no widget that can take the action
+//   (pointerUp also works on an inactive object, so a hold can always end).
+//   click and setToggle refuse widgets that are not interactable.
 #pragma once
 
 #include <optional>
