@@ -14,6 +14,8 @@
 #include "platform/physics/physics_classes.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/render_classes.hpp"
+#include "platform/render/overlay.hpp"
+#include "platform/ui/draw.hpp"
 #include "platform/ui/ui_classes.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/vehicle/vehicle_classes.hpp"
@@ -54,10 +56,15 @@ GameServices::GameServices(Runtime& rt, const BuildSettings& settings, const std
   rt.addSystem(mixer_.get());
   rt.addSystem(ads_.get());
   rt.addSystem(ui_.get());
+  // The window driver draws the canvases over the 3D scene with the UI's fonts.
+  setFontLoader([](ImFontAtlas& atlas) { loadUiFonts(atlas); });
+  setOverlayDrawer([&rt](ImDrawList& list, int width, int height) { drawCanvases(rt, list, width, height); });
 }
 
 GameServices::~GameServices() {
   rt_.shutdown();
+  setOverlayDrawer({});
+  setFontLoader({});
   rt_.removeSystem(ui_.get());
   rt_.removeSystem(ads_.get());
   rt_.removeSystem(mixer_.get());
