@@ -1,0 +1,218 @@
+// Control schemes and the on-screen controls' logic.
+#include <gmock/gmock.h>
+
+#include "truck_fixture.hpp"
+#include "platform/vehicle/vehicle_controls.hpp"
+
+namespace ih::testing {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+struct Canvas {
+  VehicleControls* controls = nullptr;
+  ControlButtons* buttons = nullptr;
+  DrivePedals* pedals = nullptr;
+  TiltControl* tilt = nullptr;
+  SteeringWheelControl* wheel = nullptr;
+  JoystickControl* stick = nullptr;
+};
+
+Canvas buildCanvas(Runtime& r) {
+  Canvas c;
+  SceneObject& canvas = r.create("DrivingControls");
+  c.controls = &canvas.add<VehicleControls>();
+  c.buttons = &r.create("Buttons", &canvas).add<ControlButtons>();
+  c.pedals = &r.create("Pedals", &canvas).add<DrivePedals>();
+  c.tilt = &r.create("Tilt", &canvas).add<TiltControl>();
+  c.wheel = &r.create("Wheel", &canvas).add<SteeringWheelControl>();
+  c.stick = &r.create("Stick", &canvas).add<JoystickControl>();
+  return c;
+}
+
+std::vector<std::string> shown(const Canvas& c) {
+  std::vector<std::string> out;
+  for (auto& child : c.controls->object().children())
+    if (child->activeSelf()) out.push_back(child->name());
+  return out;
+}
+
+class Controls : public DrivingTest {
+ protected:
+  Canvas canvas;
+  TruckParts truck;
+  void SetUp() override {
+    VehicleControls::setScheme(0);
+    loadNow("Drive", [&](Runtime& r) {
+      buildGround(r);
+      truck = buildTruck(r, {0, 0.2f, 0});
+      canvas = buildCanvas(r);
+    });
+    seconds(1);
+  }
+  DriveInput player() { return VehicleControls::playerInput(rt); }
+};
+
+struct SchemeCase {
+  int scheme;
+  std::vector<std::string> shown;
+};
+
+class SchemeSwitch : public Controls, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(SchemeSwitch, ShowsOnlyThatSchemesControls) {
+  VehicleControls::setScheme(GetParam().scheme);
+  EXPECT_EQ(VehicleControls::scheme(), GetParam().scheme);
+  EXPECT_THAT(shown(canvas), ElementsAreArray(GetParam().shown));
+  EXPECT_TRUE(canvas.controls->object().activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SchemeSwitch,
+                         ::testing::Values(SchemeCase{0, {"Buttons"}}, SchemeCase{1, {"Pedals", "Tilt"}},
+                                           SchemeCase{2, {"Pedals", "Wheel"}}, SchemeCase{3, {"Pedals", "Stick"}}),
+                         [](const auto& info) { return "Scheme" + std::to_string(info.param.scheme); });
+
+TEST_F(Controls, AnIndexOutsideTheSchemesChangesNothing) {
+  VehicleControls::setScheme(3);
+  VehicleControls::setScheme(7);
+  VehicleControls::setScheme(-1);
+  EXPECT_EQ(VehicleControls::scheme(), 3);
+  EXPECT_THAT(shown(canvas), ElementsAreArray({"Pedals", "Stick"}));
+}
+
+TEST_F(Controls, TheSchemeHoldsIntoTheNextScene) {
+  VehicleControls::setScheme(2);
+  Canvas next;
+  loadNow("Next", [&](Runtime& r) { next = buildCanvas(r); });
+  EXPECT_THAT(shown(next), ElementsAreArray({"Pedals", "Wheel"}));
+}
+
+TEST_F(Controls, ButtonsDriveAndSteerTheTruck) {
+  canvas.buttons->ThrottleDown();
+  canvas.buttons->RightDown();
+  seconds(3);
+  EXPECT_GT(truck.controller->speedKmh(), 10.0f);
+  EXPECT_GT(truck.controller->steerAngle(), 5.0f);
+  canvas.buttons->ThrottleUp();
+  canvas.buttons->RightUp();
+  canvas.buttons->BrakeDown();
+  int steps = 0;
+  while (truck.controller->speedKmh() > 0.5f && steps < 250) {
+    frames(1, kStep);
+    ++steps;
+  }
+  canvas.buttons->BrakeUp();
+  EXPECT_LT(steps, 250);
+  seconds(1);
+  EXPECT_NEAR(truck.controller->speedKmh(), 0.0f, 0.5f);
+}
+
+TEST_F(Controls, HiddenSchemesControlsAreLetGoAndIgnored) {
+  canvas.buttons->ThrottleDown();
+  VehicleControls::setScheme(1);
+  EXPECT_FALSE(canvas.buttons->throttle);
+  canvas.buttons->throttle = true;  // a stale press on a hidden control
+  EXPECT_EQ(player().throttle, 0.0f);
+}
+
+TEST_F(Controls, KeyboardDrivesWhateverTheScheme) {
+  for (int s = 0; s < 4; ++s) {
+    VehicleControls::setScheme(s);
+    hold(Key::W);
+    hold(Key::A);
+    hold(Key::Space);
+    frames(1, kStep);
+    DriveInput in = player();
+    EXPECT_EQ(in.throttle, 1.0f) << s;
+    EXPECT_EQ(in.steer, -1.0f) << s;
+    EXPECT_TRUE(in.handbrake) << s;
+    releaseAll();
+    hold(Key::Down);
+    frames(1, kStep);
+    EXPECT_EQ(player().brake, 1.0f) << s;
+    releaseAll();
+    frames(1, kStep);
+  }
+}
+
+TEST_F(Controls, EverySchemeHasABrakeOnScreen) {
+  VehicleControls::setScheme(0);
+  canvas.buttons->BrakeDown();
+  EXPECT_EQ(player().brake, 1.0f);
+  canvas.buttons->BrakeUp();
+  for (int s : {1, 2, 3}) {
+    VehicleControls::setScheme(s);
+    canvas.pedals->BrakeDown();
+    EXPECT_EQ(player().brake, 1.0f) << s;
+    canvas.pedals->BrakeUp();
+  }
+  VehicleControls::setScheme(3);
+  canvas.stick->center = {200, 200};
+  ASSERT_TRUE(canvas.stick->pointerDown({200, 200}));
+  canvas.stick->drag({200, 80});  // pulled all the way back
+  EXPECT_EQ(player().brake, 1.0f);
+  EXPECT_EQ(player().throttle, 0.0f);
+}
+
+TEST_F(Controls, TiltSteersFromTheSensorOrElseThePointer) {
+  VehicleControls::setScheme(1);
+  rt.screen().width = 1000;
+  struct Case {
+    bool sensor;
+    float tiltX, pointerX, steer;
+  };
+  for (Case c : {Case{true, 0.45f, 0, 1}, Case{true, -0.9f, 0, -1}, Case{true, 0.01f, 0, 0},
+                 Case{false, 0, 1000, 1}, Case{false, 0, 0, -1}, Case{false, 0, 500, 0}, Case{false, 0, 762.5f, 0.5f}}) {
+    rt.input().injectTilt(c.tiltX, -1, 0, c.sensor);
+    rt.input().injectPointerMove(c.pointerX, 300);
+    frames(1, kStep);
+    EXPECT_NEAR(player().steer, c.steer, 0.01f) << c.sensor << " " << c.tiltX << " " << c.pointerX;
+  }
+}
+
+TEST_F(Controls, SteeringWheelTurnsWithTheDragAndSpringsBack) {
+  VehicleControls::setScheme(2);
+  SteeringWheelControl& w = *canvas.wheel;
+  w.center = {300, 300};
+  w.radius = 150;
+  w.maxAngle = 180;
+  EXPECT_FALSE(w.pointerDown({600, 600}));  // outside the wheel
+  ASSERT_TRUE(w.pointerDown({300, 400}));  // top of the wheel
+  w.drag({400, 300});                       // round to the right: a quarter turn
+  EXPECT_NEAR(w.angle(), 90.0f, 0.01f);
+  EXPECT_NEAR(player().steer, 0.5f, 0.01f);
+  w.drag({300, 200});
+  w.drag({200, 300});  // on round, past the bottom, to full lock
+  EXPECT_NEAR(w.angle(), 180.0f, 0.01f);
+  w.drag({300, 400});  // further still: held at full lock
+  EXPECT_NEAR(w.angle(), 180.0f, 0.01f);
+  w.drag({200, 300});  // back a quarter
+  EXPECT_NEAR(w.angle(), 90.0f, 0.01f);
+  w.pointerUp();
+  frames(6, 1.0 / 60.0);
+  EXPECT_GT(w.angle(), 0.0f);
+  EXPECT_LT(w.angle(), 90.0f);
+  frames(30, 1.0 / 60.0);
+  EXPECT_EQ(w.angle(), 0.0f);
+  w.setPicture("ship_steering");
+  EXPECT_EQ(w.picture, "ship_steering");
+}
+
+TEST_F(Controls, JoystickSteersAndDrives) {
+  VehicleControls::setScheme(3);
+  JoystickControl& s = *canvas.stick;
+  s.center = {200, 200};
+  s.radius = 100;
+  ASSERT_TRUE(s.pointerDown({250, 280}));
+  DriveInput in = player();
+  EXPECT_NEAR(in.steer, 0.5f, 1e-4f);
+  EXPECT_NEAR(in.throttle, 0.8f, 1e-4f);
+  s.drag({600, 200});  // beyond the rim: full right
+  EXPECT_NEAR(player().steer, 1.0f, 1e-4f);
+  s.pointerUp();
+  EXPECT_EQ(player().steer, 0.0f);
+  EXPECT_EQ(player().throttle, 0.0f);
+}
+
+}  // namespace
+}  // namespace ih::testing
