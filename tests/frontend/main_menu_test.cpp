@@ -15,7 +15,7 @@ constexpr const char* kSettings = "SettingPanel/Panel/";
 class MainMenuTest : public FrontendTest {
  protected:
   Toggle& toggle(const std::string& name) {
-    std::string row = name == "Sound" || name == "Music" ? name + " Row/" : name + " Option/";
+    std::string row = name == "Sound" || name == "Music" ? name + "Row/" : name + "Option/";
     return component<Toggle>(kSettings + row + name);
   }
   AudioSource& clickSound() { return component<AudioSource>("Controller"); }

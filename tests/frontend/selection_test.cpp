@@ -10,7 +10,7 @@ using ::testing::ElementsAre;
 
 class SelectionTest : public FrontendTest {
  protected:
-  std::string level(int i) { return "Grid/Board/Level " + std::to_string(i + 1); }
+  std::string level(int i) { return "Grid/Board/Level" + std::to_string(i); }
   std::vector<bool> pressable(int count) {
     std::vector<bool> out;
     for (int i = 0; i < count; ++i) out.push_back(component<Button>(level(i)).interactable);
