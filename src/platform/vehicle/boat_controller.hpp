@@ -19,7 +19,7 @@ class BoatController : public VehicleController {
   float heaveDamping = 1.5f;  // per second
   float sideDrag = 1.2f;      // per second, across the hull
   float forwardDrag = 0.08f;  // per second, along it
-  float rudderTurn = 0.12f;   // yaw acceleration (rad/s2) per m/s of speed at full rudder
+  float rudderTurn = 0.03f;   // yaw acceleration (rad/s2) per m/s of speed at full rudder
   float yawDamping = 1.2f;    // per second
 
   template <class D>
