@@ -97,6 +97,10 @@ PhysicsWorldImpl::~PhysicsWorldImpl() = default;
 PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), impl_(std::make_unique<PhysicsWorldImpl>(*this)) {
   worlds()[&rt] = this;
   rt.addSystem(this);
+  // Objects shown before the world existed join it now.
+  for (RigidBody* b : rt.findAll<RigidBody>()) bodyActivityChanged(*b);
+  for (Collider* c : rt.findAll<Collider>()) colliderActivityChanged(*c);
+  for (ConfigurableJoint* j : rt.findAll<ConfigurableJoint>()) jointChanged(*j, true);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -525,10 +529,15 @@ void PhysicsWorldImpl::unlinkJointsOf(RigidBody& b) {
 
 void PhysicsWorldImpl::syncJoint(ConfigurableJoint& j) {
   ConfigurableJoint::Settings s = j.current();
-  if (s == j.applied_ && (j.bt_ || !s.own)) return;
+  if (s == j.applied_) return;
   unlinkJoint(j);
   if (!s.own || !s.own->bt_) return;
   RigidBody& own = *s.own;
+  // Nothing to hold when neither side can move (a parked, kinematic trailer).
+  if (own.kinematic && (!s.other || s.other->kinematic)) {
+    j.applied_ = s;
+    return;
+  }
   btTransform frameA = toBt(j.anchor - own.centerOfMass, Quat::identity());
   std::unique_ptr<btGeneric6DofSpring2Constraint> c;
   if (s.other && s.other->bt_) {

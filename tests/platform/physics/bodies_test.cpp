@@ -222,3 +222,51 @@ TEST_F(PhysicsTest, RampMeshCarriesABoxUpItsSlope) {
 
 }  // namespace
 }  // namespace ih::testing
+
+namespace ih::testing {
+namespace {
+
+TEST(PhysicsWorldLate, ObjectsShownBeforeTheWorldExistedJoinIt) {
+  Runtime rt;
+  SceneObject* crate = nullptr;
+  rt.registerScene("S", [&](Runtime& r, Scene&) {
+    crate = &r.create("Crate");
+    crate->transform().setLocalPosition({0, 5, 0});
+    crate->add<BoxCollider>();
+    crate->add<RigidBody>();
+    return true;
+  });
+  ASSERT_TRUE(rt.loadSceneNow("S"));
+  PhysicsWorld world(rt);
+  for (int i = 0; i < 50; ++i) rt.frame(0.02);
+  EXPECT_EQ(world.bodyCount(), 1);
+  EXPECT_NEAR(crate->transform().position().y, 5 - 0.5f * 9.81f, 0.15f);  // a second of free fall
+}
+
+TEST_F(PhysicsTest, JointRelinksWhenItsBodyTurnsKinematicAndBack) {
+  SceneObject *a = nullptr, *b = nullptr;
+  ConfigurableJoint* j = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    a = &box(r, "A", {0, 0, 0}, {1, 1, 1});
+    body(*a, 10, false);
+    b = &box(r, "B", {0, 0, -3}, {1, 1, 1});
+    body(*b, 10, false).kinematic = true;
+    j = &b->add<ConfigurableJoint>();
+    j->lockLinear();
+    j->connectedBody = a->get<RigidBody>();
+  });
+  steps(1);
+  EXPECT_TRUE(j->linked());  // a kinematic body still holds a dynamic one
+  a->get<RigidBody>()->setVelocity({0, 0, 5});
+  steps(10);
+  EXPECT_NEAR(a->transform().position().z, 0.0f, 0.05f);
+  b->get<RigidBody>()->kinematic = false;
+  a->get<RigidBody>()->setVelocity({0, 0, 5});
+  steps(20);
+  EXPECT_TRUE(j->linked());
+  EXPECT_NEAR(b->transform().position().z, -2.0f, 0.1f);  // pulled along now: 2.5 m/s for 0.4 s
+  EXPECT_NEAR(distance(a->transform().position(), b->transform().position()), 3.0f, 0.05f);
+}
+
+}  // namespace
+}  // namespace ih::testing
