@@ -46,8 +46,8 @@ GameServices::GameServices(Runtime& rt, const BuildSettings& settings, const std
     : rt_(rt) {
   registerAllClasses();
   setLinks(settings.section("links"));
-  ads::AdSettings adSettings;
-  ads::readAdSettings(settings.section("ads"), adSettings);
+  ads::useAdSettings(settings.section("ads"));
+  ads::AdSettings adSettings = ads::adSettings();
   mixer_ = std::make_unique<Mixer>(audioDevice);
   physics_ = std::make_unique<PhysicsWorld>(rt);
   ui_ = std::make_unique<UiSystem>(rt);

@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
       w.frames = opt.frames;
       w.seconds = opt.seconds;
       w.fixedDt = opt.fixedDt;
+      w.step = [](ih::Runtime& r, double dt) { ih::ads::frameOrHold(r, dt); };
       code = ih::app::runWindowed(rt, w);
       if (code == ih::app::kNoWindow) std::fprintf(stderr, "ironhaul: no window could be opened; try --headless\n");
     }

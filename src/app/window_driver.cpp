@@ -170,7 +170,10 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
     Uint64 now = SDL_GetPerformanceCounter();
     double dt = o.screenshot.empty() ? (now - last) / ticksPerSecond : o.fixedDt;
     last = now;
-    rt.frame(dt);
+    if (o.step)
+      o.step(rt, dt);
+    else
+      rt.frame(dt);
     elapsed += dt;
     if (rt.input().pressed(Key::F1)) inspector.toggle();
 

@@ -3,6 +3,7 @@
 // through Dear ImGui, then the picture is presented.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/runtime.hpp"
@@ -22,6 +23,9 @@ struct WindowOptions {
   double fixedDt = 1.0 / 60.0;
   bool vsync = true;
   bool desktopGl = false;  // skip OpenGL ES and use desktop GL 3.3 core
+  // Runs one step of the game (a frame, or a held frame while a full-screen
+  // ad is up); Runtime::frame when empty.
+  std::function<void(Runtime&, double)> step;
 };
 
 // Exit code of runWindowed when no window could be opened (no display, no

@@ -214,8 +214,10 @@ void LocalAds::syncOverlay() {
 }
 
 void frameOrHold(Runtime& rt, double seconds) {
+  // The held frame reaches this SDK through its System hook, with input and
+  // the UI, so the ad's own buttons work while the game stands still.
   if (LocalAds* ads = LocalAds::current(); ads && ads->holdingGame())
-    ads->heldFrame(seconds);
+    rt.heldFrame(seconds);
   else
     rt.frame(seconds);
 }

@@ -56,7 +56,7 @@ class LocalAds : public AdsSdk, public System {
 
   // Full-screen ads.
   bool holdingGame() const { return onScreen_ != nullptr; }
-  void heldFrame(double seconds);
+  void heldFrame(double seconds) override;
   std::shared_ptr<const Ad> adOnScreen() const { return onScreen_; }
   float rewardSecondsLeft() const { return countdown_; }
   bool rewardGranted() const { return rewardGranted_; }

@@ -170,6 +170,18 @@ void Runtime::frame(double unscaledSeconds) {
   for (System* s : systems_) s->endFrame();
 }
 
+void Runtime::heldFrame(double unscaledSeconds) {
+  input_.beginFrame();
+  double dt = std::clamp(unscaledSeconds, 0.0, kMaxFrame);
+  inFrame_ = true;
+  for (System* s : systems_) s->heldFrame(dt);
+  if (!headless_)
+    for (System* s : systems_) s->render();
+  flushDestroyed();
+  inFrame_ = false;
+  for (System* s : systems_) s->endFrame();
+}
+
 bool Runtime::canStep(const Behaviour& b) const {
   return b.started_ && b.shown_ && !b.pendingDestroy_ && !b.object().pendingDestroy();
 }

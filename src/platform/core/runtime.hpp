@@ -59,6 +59,10 @@ class System {
   virtual void endFrame() {}                      // last thing in a frame
   virtual void sceneUnloading() {}                // before a scene's objects go
   virtual void sceneLoaded(Scene&) {}             // after a scene is built
+  // A frame in which the game is held (a full-screen ad is up): no game step
+  // runs and no time passes for the game; input still arrives and the
+  // screen is still drawn, so whatever holds the game can be used.
+  virtual void heldFrame(double /*unscaledSeconds*/) {}
 };
 
 // Builds a named scene's objects. Returns false (after logging one clear
@@ -120,6 +124,9 @@ class Runtime {
 
   // Runs one frame of `unscaledSeconds` (clamped to 1/3 s).
   void frame(double unscaledSeconds);
+  // Runs a held frame: input, each System's heldFrame, render, end of frame.
+  // The game's clock, steps and sequences stand still.
+  void heldFrame(double unscaledSeconds);
 
   // Scenes.
   void registerScene(const std::string& name, SceneBuilder builder);

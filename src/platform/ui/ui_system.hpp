@@ -42,6 +42,8 @@ class UiSystem : public System {
   void afterFrame() override;
   void endFrame() override;
   void sceneUnloading() override;
+  // While the game is held, presses still reach the widgets (a full-screen ad's close button).
+  void heldFrame(double) override { beginFrame(); }
 
   // Lays out now for the current screen (also done twice a frame). The
   // layout is dropped at the end of each frame, when objects may go.
