@@ -16,6 +16,7 @@
 #include "platform/render/render_classes.hpp"
 #include "platform/render/overlay.hpp"
 #include "platform/ui/draw.hpp"
+#include "platform/ui/ui_overlay.hpp"
 #include "platform/ui/ui_classes.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/vehicle/vehicle_classes.hpp"
@@ -57,8 +58,7 @@ GameServices::GameServices(Runtime& rt, const BuildSettings& settings, const std
   rt.addSystem(ads_.get());
   rt.addSystem(ui_.get());
   // The window driver draws the canvases over the 3D scene with the UI's fonts.
-  setFontLoader([](ImFontAtlas& atlas) { loadUiFonts(atlas); });
-  setOverlayDrawer([&rt](ImDrawList& list, int width, int height) { drawCanvases(rt, list, width, height); });
+  installUiOverlay(rt);
 }
 
 GameServices::~GameServices() {
