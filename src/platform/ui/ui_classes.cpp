@@ -2,6 +2,7 @@
 
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/object_switch.hpp"
 #include "platform/ui/ui_rect.hpp"
 #include "platform/ui/widgets.hpp"
 
@@ -17,6 +18,7 @@ void registerUiClasses(ClassRegistry& registry) {
   registry.add<ToggleGroup>();
   registry.add<Slider>();
   registry.add<PointerEvents>();
+  registry.add<ObjectSwitch>();
 }
 
 }  // namespace ih
