@@ -40,6 +40,7 @@ void LevelGrid::levelstatus() {
 void LevelGrid::chooseLevel(const char* levelKey, int levelNumber) {
   ButtonClickSound();
   writeInt(levelKey, levelNumber);
+  chosen_ = levelNumber;
   if (Proceed) Proceed->setActive(true);
 }
 

@@ -29,6 +29,9 @@ class LevelGrid : public Behaviour {
   void BacktoModes();
   void levelstatus();
 
+  // The level last chosen on this screen, or -1 before any choice.
+  int chosenLevel() const { return chosen_; }
+
   template <class T, class D>
   static void describeGrid(D& d) {
     d.field("Loading", &T::Loading);
@@ -46,6 +49,9 @@ class LevelGrid : public Behaviour {
   void unlockFrom(const char* countKey);
   void chooseLevel(const char* levelKey, int levelNumber);
   void play(const char* gameplayScene);
+
+ private:
+  int chosen_ = -1;
 };
 
 class CareerLevelSelection : public LevelGrid {

@@ -1,6 +1,7 @@
 #include "frontend/register_classes.hpp"
 
 #include "frontend/boot_screens.hpp"
+#include "frontend/grid_keys.hpp"
 #include "frontend/level_selection.hpp"
 #include "frontend/lock_badge.hpp"
 #include "frontend/menu_controller.hpp"
@@ -27,6 +28,7 @@ void registerFrontendClasses(ClassRegistry& r) {
   r.add<FreeLevelSelection>();
   r.add<NoticePanel>();
   r.add<LockBadge>();
+  r.add<LevelGridKeys>();
 }
 
 }  // namespace ih

@@ -191,3 +191,63 @@ TEST_F(SelectionTest, NoClickSoundWhileSoundIsOff) {
 
 }  // namespace
 }  // namespace ih::testing
+
+namespace ih::testing {
+namespace {
+
+class GridKeysTest : public SelectionTest {
+ protected:
+  void tap(Key k) {
+    rt.input().injectKey(k, true);
+    frames(1);
+    rt.input().injectKey(k, false);
+    frames(1);
+  }
+  bool marked(int i) { return active(level(i) + "/Selected"); }
+};
+
+TEST_F(GridKeysTest, EnterChoosesTheNewestLevelThenPlays) {
+  rt.registerScene("GamePlay", [](Runtime&, Scene&) { return true; });
+  store->setInt("Level Completed", 3);
+  store->setInt("Level Number", 9);
+  open("CareerLevels");
+  frames(1);
+  tap(Key::Enter);
+  EXPECT_EQ(store->getInt("Level Number"), 2);
+  EXPECT_TRUE(active("Grid/Proceed"));
+  EXPECT_TRUE(marked(2));
+  tap(Key::Enter);
+  EXPECT_TRUE(active("Loading"));
+  ASSERT_TRUE(runUntilScene("GamePlay"));
+}
+
+TEST_F(GridKeysTest, ArrowsStepAlongThePressableLevelsOnly) {
+  store->setInt("LevelCompletedFree", 3);
+  open("FreeLevels");
+  tap(Key::Left);  // nothing chosen yet: the first step picks the newest level
+  EXPECT_EQ(store->getInt("LevelNumberFree"), 2);
+  tap(Key::Left);
+  EXPECT_EQ(store->getInt("LevelNumberFree"), 1);
+  tap(Key::Left);
+  tap(Key::Left);  // stops at the first level
+  EXPECT_EQ(store->getInt("LevelNumberFree"), 0);
+  tap(Key::Right);
+  tap(Key::Right);
+  tap(Key::Right);  // level 3 is locked
+  EXPECT_EQ(store->getInt("LevelNumberFree"), 2);
+  EXPECT_TRUE(marked(2));
+  EXPECT_FALSE(marked(0));
+  EXPECT_FALSE(marked(1));
+}
+
+TEST_F(GridKeysTest, EnterDoesNothingOnAGridWithNoUnlockedLevel) {
+  store->setInt("Level Completed", 0);
+  open("CareerLevels");
+  tap(Key::Enter);
+  tap(Key::Right);
+  EXPECT_FALSE(active("Grid/Proceed"));
+  EXPECT_EQ(rt.activeSceneName(), "CareerLevels");
+}
+
+}  // namespace
+}  // namespace ih::testing
