@@ -32,6 +32,7 @@ TEST_F(BootTest, BootSceneTypesTheTextFillsTheBarRequestsBannersAndEndsAtTheMenu
   auto& bar = component<Image>("Splash Canvas/Bar/Fill");
   runFor(0.1);
   EXPECT_EQ(text.text, "");
+  EXPECT_TRUE(analytics.checkRequested()) << "the boot scene starts the analytics SDK";
   runFor(2.0);
   EXPECT_GT(text.text.size(), 10u);
   EXPECT_GT(bar.fillAmount(), 0.4f);
