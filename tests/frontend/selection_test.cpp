@@ -102,6 +102,7 @@ TEST_F(SelectionTest, StatusLabelsMarkCompletedLevelsAndTheNextOne) {
   store->setInt("Level Completed", 1);
   open("CareerLevels");
   std::vector<std::string> untouched = statuses(16);
+  EXPECT_EQ(untouched, std::vector<std::string>(16, "")) << "a count of 1 changes no label";
 
   store->setInt("Level Completed", 5);
   open("CareerLevels");
