@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "app/game_setup.hpp"
 #include "app/headless_driver.hpp"
@@ -56,20 +57,17 @@ std::optional<std::string> readFile(const std::string& path) {
   return text.str();
 }
 
-int runScript(ih::Runtime& rt, ih::UiSystem& ui, const std::string& name, const std::string& text, double dt) {
-  std::vector<ih::app::ScriptCommand> commands;
-  if (auto err = ih::app::parseScript(text, commands)) {
-    std::fprintf(stderr, "%s:%s\n", name.c_str(), err->c_str() + 5);  // "line N: ..." -> "FILE:N: ..."
-    return 1;
-  }
-  ih::app::ScriptRunner runner(rt, scriptHooks(ui), std::move(commands), dt);
-  rt.setHeadless(true);
-  while (runner.beforeFrame() && !rt.quitRequested()) ih::ads::frameOrHold(rt, dt);
-  if (runner.failed()) {
-    std::fprintf(stderr, "%s:%s\n", name.c_str(), runner.failure().c_str() + 5);
-    return 1;
-  }
-  return 0;
+ih::app::WindowOptions windowOptions(const ih::app::Options& opt) {
+  ih::app::WindowOptions w;
+  w.width = opt.width;
+  w.height = opt.height;
+  w.fullscreen = opt.fullscreen;
+  w.screenshot = opt.screenshot;
+  w.frames = opt.frames;
+  w.seconds = opt.seconds;
+  w.fixedDt = opt.fixedDt;
+  w.step = [](ih::Runtime& r, double dt) { ih::ads::frameOrHold(r, dt); };
+  return w;
 }
 
 bool loadFirstScene(ih::Runtime& rt, const std::string& name) {
@@ -81,6 +79,52 @@ bool loadFirstScene(ih::Runtime& rt, const std::string& name) {
     if (line.level == ih::LogLevel::Error) why = line.text;
   std::fprintf(stderr, "ironhaul: scene \"%s\" could not be loaded: %s\n", name.c_str(), why.c_str());
   return false;
+}
+
+// Runs a script; its leading "set" lines are carried out before the first
+// scene loads. With a display (and no --headless) it runs in the window, so
+// its screenshots show the game.
+int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, const std::string& firstScene,
+              const std::string& text) {
+  const std::string& name = opt.script;
+  std::vector<ih::app::ScriptCommand> commands;
+  if (auto err = ih::app::parseScript(text, commands)) {
+    std::fprintf(stderr, "%s:%s\n", name.c_str(), err->c_str() + 5);  // "line N: ..." -> "FILE:N: ..."
+    return 1;
+  }
+  std::string pendingShot;
+  ih::app::ScriptHooks hooks = scriptHooks(ui);
+  if (!opt.headless)
+    hooks.screenshot = [&pendingShot](const std::string& path) {
+      pendingShot = path;
+      return true;
+    };
+  ih::app::ScriptRunner runner(rt, hooks, std::move(commands), opt.fixedDt);
+  runner.applyLeadingSettings();
+  if (!runner.failed()) {
+    if (!loadFirstScene(rt, firstScene)) return 1;
+    if (opt.headless) {
+      while (runner.beforeFrame() && !rt.quitRequested()) ih::ads::frameOrHold(rt, opt.fixedDt);
+    } else {
+      ih::app::WindowOptions w = windowOptions(opt);
+      w.fixedFrameTime = true;
+      w.step = [&runner](ih::Runtime& r, double dt) {
+        if (runner.beforeFrame())
+          ih::ads::frameOrHold(r, dt);
+        else
+          r.requestQuit();
+      };
+      w.screenshotRequest = [&pendingShot] { return std::exchange(pendingShot, std::string()); };
+      int code = ih::app::runWindowed(rt, w);
+      if (code == ih::app::kNoWindow) std::fprintf(stderr, "ironhaul: no window could be opened; try --headless\n");
+      if (code != 0) return code;
+    }
+  }
+  if (runner.failed()) {
+    std::fprintf(stderr, "%s:%s\n", name.c_str(), runner.failure().c_str() + 5);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -120,26 +164,17 @@ int main(int argc, char** argv) {
   {
     ih::app::GameServices services(rt, build, dataFolder, !opt.headless);
     std::string first = opt.scene.empty() ? build.firstScene : opt.scene;
-    if (!loadFirstScene(rt, first)) {
-      code = 1;
-    } else if (!opt.script.empty()) {
+    if (!opt.script.empty()) {
       auto text = readFile(opt.script);
-      code = text ? runScript(rt, services.ui(), opt.script, *text, opt.fixedDt) : 2;
+      code = text ? runScript(rt, services.ui(), opt, first, *text) : 2;
+    } else if (!loadFirstScene(rt, first)) {
+      code = 1;
     } else if (opt.headless) {
       ih::app::RunLimits limits{opt.fixedDt, opt.frames, opt.seconds};
       if (opt.play && limits.frames < 0 && limits.seconds < 0) limits.seconds = 5;
       ih::app::runHeadless(rt, limits);
     } else {
-      ih::app::WindowOptions w;
-      w.width = opt.width;
-      w.height = opt.height;
-      w.fullscreen = opt.fullscreen;
-      w.screenshot = opt.screenshot;
-      w.frames = opt.frames;
-      w.seconds = opt.seconds;
-      w.fixedDt = opt.fixedDt;
-      w.step = [](ih::Runtime& r, double dt) { ih::ads::frameOrHold(r, dt); };
-      code = ih::app::runWindowed(rt, w);
+      code = ih::app::runWindowed(rt, windowOptions(opt));
       if (code == ih::app::kNoWindow) std::fprintf(stderr, "ironhaul: no window could be opened; try --headless\n");
     }
   }

@@ -106,6 +106,10 @@ bool ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {
   return false;
 }
 
+void ScriptRunner::applyLeadingSettings() {
+  while (pc_ < commands_.size() && commands_[pc_].words[0] == "set" && !failed_) execute(commands_[pc_++]);
+}
+
 bool ScriptRunner::beforeFrame() {
   if (failed_ || done_) return false;
   for (Key k : tapped_) rt_.input().injectKey(k, false);

@@ -70,6 +70,9 @@ class ScriptRunner {
  public:
   ScriptRunner(Runtime& rt, ScriptHooks hooks, std::vector<ScriptCommand> commands, double frameTime);
 
+  // Carries out the "set" lines at the top of the script, so that they are in
+  // place before the first scene loads (a fresh install set up by the script).
+  void applyLeadingSettings();
   // Runs commands up to the next wait; call before every frame.
   // Returns false once the script has ended (finished, quit or failed).
   bool beforeFrame();

@@ -168,7 +168,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
 
     // 2. The frame: game steps, then the 3D render (the Renderer system).
     Uint64 now = SDL_GetPerformanceCounter();
-    double dt = o.screenshot.empty() ? (now - last) / ticksPerSecond : o.fixedDt;
+    double dt = o.screenshot.empty() && !o.fixedFrameTime ? (now - last) / ticksPerSecond : o.fixedDt;
     last = now;
     if (o.step)
       o.step(rt, dt);
@@ -192,6 +192,11 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
 
     // 4. Screenshot, present, limits.
     ++frame;
+    if (o.screenshotRequest)
+      if (std::string path = o.screenshotRequest(); !path.empty()) {
+        glFinish();
+        if (!writePng(path, readFramebuffer(dw, dh), dw, dh)) errorLog("could not write the screenshot " + path);
+      }
     if (!o.screenshot.empty() && frame >= std::max(1LL, o.frames)) {
       glFinish();
       code = writePng(o.screenshot, readFramebuffer(dw, dh), dw, dh) ? 0 : 1;

@@ -26,6 +26,10 @@ struct WindowOptions {
   // Runs one step of the game (a frame, or a held frame while a full-screen
   // ad is up); Runtime::frame when empty.
   std::function<void(Runtime&, double)> step;
+  // Frames run at `fixedDt` whatever the clock says (automation scripts).
+  bool fixedFrameTime = false;
+  // Asked after each frame is drawn: a path to write the picture to, or "".
+  std::function<std::string()> screenshotRequest;
 };
 
 // Exit code of runWindowed when no window could be opened (no display, no
