@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/core/log.hpp"
 #include "platform/data/scene_files.hpp"
@@ -65,7 +66,10 @@ const char* kYard = R"({
 
 class SceneFile : public DrivingTest {
  protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "ih_vehicle_scene_test";
+  // One folder per test and process: ctest runs tests side by side.
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("ih_vehicle_scene_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                               "_" + std::to_string(::getpid()));
   void SetUp() override {
     registerPhysicsClasses(ClassRegistry::global());
     registerVehicleClasses(ClassRegistry::global());
@@ -75,7 +79,8 @@ class SceneFile : public DrivingTest {
   }
   void TearDown() override {
     Autopilot::setEnabledGlobally(false);
-    std::filesystem::remove_all(dir);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
 };
 
