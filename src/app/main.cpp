@@ -12,6 +12,7 @@
 #include "app/script.hpp"
 #include "app/window_driver.hpp"
 #include "platform/ads/local_ads.hpp"
+#include "platform/audio/audio_source.hpp"
 #include "platform/core/data_folder.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
@@ -34,13 +35,24 @@ void registerBuiltInScenes(ih::Runtime& rt) {
   rt.registerScene("Empty", [](ih::Runtime&, ih::Scene&) { return true; });
 }
 
-ih::app::ScriptHooks scriptHooks(ih::UiSystem& ui) {
+ih::app::ScriptHooks scriptHooks(ih::UiSystem& ui, const std::string& dataFolder) {
   ih::app::ScriptHooks h;
+  h.dataFileLines = [dataFolder](const std::string& name) -> std::optional<std::vector<std::string>> {
+    std::ifstream in(dataFolder + "/" + name);
+    if (dataFolder.empty() || !in) return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
   h.click = [&ui](ih::SceneObject& o) { return ui.click(o); };
   h.pointerDown = [&ui](ih::SceneObject& o) { return ui.pointerDown(o); };
   h.pointerUp = [&ui](ih::SceneObject& o) { return ui.pointerUp(o); };
   h.setToggle = [&ui](ih::SceneObject& o, bool on) { return ui.setToggle(o, on); };
   h.labelText = [](ih::SceneObject& o) { return ih::labelText(o); };
+  h.audioPlaying = [](ih::SceneObject& o) -> std::optional<bool> {
+    if (auto* a = o.get<ih::AudioSource>()) return a->isPlaying();
+    return std::nullopt;
+  };
   h.setInt = [](const std::string& k, int v) { ih::SavedSettings::current().setInt(k, v); };
   h.setFloat = [](const std::string& k, float v) { ih::SavedSettings::current().setFloat(k, v); };
   h.getInt = [](const std::string& k) { return ih::SavedSettings::current().getInt(k); };
@@ -85,7 +97,7 @@ bool loadFirstScene(ih::Runtime& rt, const std::string& name) {
 // scene loads. With a display (and no --headless) it runs in the window, so
 // its screenshots show the game.
 int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, const std::string& firstScene,
-              const std::string& text) {
+              const std::string& dataFolder, const std::string& text) {
   const std::string& name = opt.script;
   std::vector<ih::app::ScriptCommand> commands;
   if (auto err = ih::app::parseScript(text, commands)) {
@@ -93,7 +105,7 @@ int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, co
     return 1;
   }
   std::string pendingShot;
-  ih::app::ScriptHooks hooks = scriptHooks(ui);
+  ih::app::ScriptHooks hooks = scriptHooks(ui, dataFolder);
   if (!opt.headless)
     hooks.screenshot = [&pendingShot](const std::string& path) {
       pendingShot = path;
@@ -166,7 +178,7 @@ int main(int argc, char** argv) {
     std::string first = opt.scene.empty() ? build.firstScene : opt.scene;
     if (!opt.script.empty()) {
       auto text = readFile(opt.script);
-      code = text ? runScript(rt, services.ui(), opt, first, *text) : 2;
+      code = text ? runScript(rt, services.ui(), opt, first, dataFolder, *text) : 2;
     } else if (!loadFirstScene(rt, first)) {
       code = 1;
     } else if (opt.headless) {

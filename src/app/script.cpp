@@ -348,6 +348,33 @@ std::optional<bool> ScriptRunner::check(const ScriptCommand& c, size_t at, std::
     seen = "\"" + *text + "\"";
     return isPattern(arg(2)) ? wildcardMatch(arg(2), *text) : *text == arg(2);
   }
+  if (what == "playing") {
+    if (!need(2)) return std::nullopt;
+    auto want = flag(arg(2));
+    if (!want) return fail(c, "expected true or false"), std::nullopt;
+    SceneObject* o = object(arg(1));
+    auto playing = o && hooks_.audioPlaying ? hooks_.audioPlaying(*o) : std::nullopt;
+    if (!playing) {
+      seen = o ? "no audio source on it" : "no such object";
+      return false;
+    }
+    seen = *playing ? "playing" : "not playing";
+    return *playing == *want;
+  }
+  if (what == "file") {
+    if (!need(2)) return std::nullopt;
+    if (arg(1).find('/') != std::string::npos || arg(1).find("..") != std::string::npos)
+      return fail(c, "only files of the data folder, by plain name"), std::nullopt;
+    auto lines = hooks_.dataFileLines ? hooks_.dataFileLines(arg(1)) : std::nullopt;
+    if (!lines) {
+      seen = "no such file";
+      return false;
+    }
+    for (const std::string& l : *lines)
+      if (isPattern(arg(2)) ? wildcardMatch(arg(2), l) : l == arg(2)) return true;
+    seen = std::to_string(lines->size()) + " line(s), none matching";
+    return false;
+  }
   fail(c, "unknown expectation \"" + what + "\"");
   return std::nullopt;
 }

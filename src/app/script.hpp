@@ -22,6 +22,8 @@
 //   expect float "Sound Value" 1
 //   expect active Canvas/Panel true
 //   expect text Canvas/Label "00:00:00"
+//   expect playing Sounds/Music true    an audio source's play state
+//   expect file analytics.jsonl "*level_completed*"   a line of a file in the data folder
 //   screenshot out.png
 //   quit
 //
@@ -46,6 +48,7 @@ struct ScriptHooks {
   std::function<bool(SceneObject&)> click, pointerDown, pointerUp;
   std::function<bool(SceneObject&, bool)> setToggle;
   std::function<std::optional<std::string>(SceneObject&)> labelText;
+  std::function<std::optional<bool>(SceneObject&)> audioPlaying;
   std::function<void(const std::string&, int)> setInt;
   std::function<void(const std::string&, float)> setFloat;
   std::function<int(const std::string&)> getInt;
@@ -53,6 +56,8 @@ struct ScriptHooks {
   std::function<bool(const std::string&)> hasKey;
   std::function<void(bool)> autopilot;
   std::function<bool(const std::string&)> screenshot;
+  // The lines of a file in the data folder (a plain name), or nothing.
+  std::function<std::optional<std::vector<std::string>>(const std::string&)> dataFileLines;
 };
 
 struct ScriptCommand {
