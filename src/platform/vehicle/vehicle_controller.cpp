@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/physics/bullet_glue.hpp"
 #include "platform/physics/collider.hpp"
@@ -199,6 +200,10 @@ void VehicleController::onPhysicsStep() {
 }
 
 void VehicleController::driveStep(const DriveInput& in, float dt) {
+  if (rest_.empty() && !warnedNoWheels_) {
+    errorLog(object().path() + ": VehicleController has no wheels; it cannot drive");
+    warnedNoWheels_ = true;
+  }
   if (!ensureVehicle()) return;
   const int n = vehicle_->getNumWheels();
   float v = forwardSpeed();

@@ -161,6 +161,7 @@ class VehicleController : public Behaviour {
   float engine_ = 0;  // smoothed throttle 0..1
   float steerAngle_ = 0;
   bool reversing_ = false;
+  bool warnedNoWheels_ = false;
   VehicleDriver* driver_ = nullptr;
   Ref<Behaviour> driverOwner_;
 };
