@@ -103,6 +103,53 @@ TEST_F(Towing, WheelsSwitchedOffLetTheTrailersBackDownOnItsBed) {
   EXPECT_LT(rear(), y - 0.5f);  // the front still hangs on the truck
 }
 
+// Coupling as the game does it: a parked (kinematic, switched-off) trailer is
+// snapped to the tow point, parented to the truck, made dynamic and jointed;
+// detaching reverses it and leaves the trailer standing where it is.
+TEST_F(DrivingTest, CoupledAsAChildOfTheTruckItIsTowedAndDetachedItStays) {
+  VehicleControls::setScheme(0);
+  TruckParts truck;
+  TrailerParts t;
+  loadNow("Yard", [&](Runtime& r) {
+    buildGround(r);
+    truck = buildTruck(r, {0, 0.2f, 20}, 0, 6);
+    t = buildTrailer(r, {0.5f, -0.1f, 10});
+    t.root->get<RigidBody>()->kinematic = true;
+    t.trailer->setEnabled(false);
+    t.trailer->setWheelsEnabled(false);
+  });
+  seconds(1);
+  EXPECT_EQ(t.root->transform().position(), Vec3(0.5f, -0.1f, 10));  // parked: kinematic
+  // Couple.
+  t.root->transform().setPosition({0, -0.1f, 11});
+  t.trailer->setEnabled(true);
+  t.root->transform().setParent(&truck.root->transform());
+  RigidBody& tb = *t.root->get<RigidBody>();
+  tb.clearFreezes();
+  tb.kinematic = false;
+  t.joint->connectedBody = truck.body;
+  t.trailer->setWheelsEnabled(true);
+  hold(Key::Up);
+  seconds(8);
+  releaseAll();
+  float gap = distance(truck.root->transform().position(), t.root->transform().position());
+  EXPECT_GT(t.root->transform().position().z, 40.0f);
+  EXPECT_NEAR(gap, 9.0f, 0.2f);
+  EXPECT_GT(t.root->transform().up().y, 0.98f);
+  brakeToStop(*truck.controller);
+  // Detach.
+  t.trailer->setEnabled(false);
+  t.joint->connectedBody = nullptr;
+  tb.kinematic = true;
+  t.trailer->setWheelsEnabled(false);
+  t.root->transform().setParent(nullptr);
+  Vec3 left = t.root->transform().position();
+  hold(Key::Up);
+  seconds(4);
+  EXPECT_EQ(t.root->transform().position(), left);
+  EXPECT_GT(distance(truck.root->transform().position(), left), gap + 10);
+}
+
 // A trailer on its own, pushed to 10 m/s: rolls on, or brakes to a stop.
 class LooseTrailer : public DrivingTest, public ::testing::WithParamInterface<bool> {};
 
