@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/demo_run.hpp"
 #include "app/game_setup.hpp"
 #include "app/headless_driver.hpp"
 #include "app/options.hpp"
@@ -139,6 +140,30 @@ int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, co
   return 0;
 }
 
+// Plays the demonstration and tells what happened, as a player would see it.
+int runDemo(ih::Runtime& rt, ih::UiSystem& ui, ih::app::Options& opt, const std::string& firstScene,
+            const std::string& dataFolder) {
+  ih::LogCapture log;
+  std::string briefing;
+  opt.script = "(demo)";
+  int code = runScript(rt, ui, opt, firstScene, dataFolder, ih::app::demoScript());
+  if (ih::SceneObject* text = rt.findIncludingInactive("Canvas/Objective/Dialog/Text"))
+    briefing = ih::labelText(*text).value_or("");
+  std::printf("Briefing: %s\n", briefing.c_str());
+  for (const auto& line : log.lines()) {
+    const std::string& t = line.text;
+    if (t.rfind("levelCompelte", 0) == 0 || t.rfind("Level Number 0 Level", 0) == 0 || t == "Mission Completed Manager" ||
+        t.rfind("collider name==", 0) == 0 || t == "damage")
+      std::printf("  %s\n", t.c_str());
+  }
+  bool completed = code == 0;
+  std::printf("Outcome: %s\n", completed ? "mission completed" : "the level was not completed");
+  std::printf("Analytics events (%s/analytics.jsonl):\n", dataFolder.c_str());
+  if (auto events = readFile(dataFolder + "/analytics.jsonl")) std::printf("%s", events->c_str());
+  std::printf("Saved settings of this run are in %s\n", dataFolder.c_str());
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,15 +171,19 @@ int main(int argc, char** argv) {
   if (auto code = ih::app::parseOptions(argc, argv, opt)) return *code;
   ih::logsink::setStderr(opt.verbose);
 
+  // Without a display, ./run shows the game playing itself headless.
+  bool demo = opt.play && !displayAvailable() && opt.script.empty();
+  if (demo) {
+    std::printf("No display found: playing Career level 0 headless with the autopilot.\n");
+    opt.headless = true;
+    if (opt.dataDir.empty()) opt.dataDir = ih::app::makeDemoDataFolder();
+    if (opt.scene.empty()) opt.scene = "GamePlay";
+  }
   std::string dataFolder = ih::resolveDataFolder(opt.dataDir);
   if (opt.prefs) {
     auto store = ih::openSavedSettings(dataFolder);
     ih::printSettings(*store, stdout);
     return 0;
-  }
-  if (opt.play && !displayAvailable()) {
-    std::printf("No display found: running headless.\n");
-    opt.headless = true;
   }
   ih::openRunLog(dataFolder);
   // Declared before the runtime: behaviours still write settings as it shuts down.
@@ -176,14 +205,15 @@ int main(int argc, char** argv) {
   {
     ih::app::GameServices services(rt, build, dataFolder, !opt.headless);
     std::string first = opt.scene.empty() ? build.firstScene : opt.scene;
-    if (!opt.script.empty()) {
+    if (demo) {
+      code = runDemo(rt, services.ui(), opt, first, dataFolder);
+    } else if (!opt.script.empty()) {
       auto text = readFile(opt.script);
       code = text ? runScript(rt, services.ui(), opt, first, dataFolder, *text) : 2;
     } else if (!loadFirstScene(rt, first)) {
       code = 1;
     } else if (opt.headless) {
       ih::app::RunLimits limits{opt.fixedDt, opt.frames, opt.seconds};
-      if (opt.play && limits.frames < 0 && limits.seconds < 0) limits.seconds = 5;
       ih::app::runHeadless(rt, limits);
     } else {
       code = ih::app::runWindowed(rt, windowOptions(opt));
