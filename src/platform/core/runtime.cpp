@@ -552,7 +552,9 @@ void Runtime::carryOutSceneChange() {
   if (asyncLoad_ && !asyncLoad_->done) {
     if (asyncFramesLeft_ > 0) --asyncFramesLeft_;
     if (asyncFramesLeft_ > 0 || !asyncLoad_->allowActivation) {
-      asyncLoad_->progress = 0.9f * static_cast<float>(kAsyncFrames - asyncFramesLeft_) / kAsyncFrames;
+      // Exactly 0.9 once loaded, so a loading screen can wait for that value.
+      asyncLoad_->progress =
+          asyncFramesLeft_ == 0 ? 0.9f : 0.9f * static_cast<float>(kAsyncFrames - asyncFramesLeft_) / kAsyncFrames;
       return;
     }
     auto progress = asyncLoad_;

@@ -32,9 +32,8 @@ Sequence SceneLoader::run() {
       co_return;
     }
     float timeShare = minimumSeconds > 0 ? static_cast<float>((frameClock().unscaledTime - began) / minimumSeconds) : 1;
-    // A held load stops at 0.9, computed in floats: 0.9 * 6 / 6 can come out
-    // a hair below 0.9, so compare with a tolerance or it is never let through.
-    float loadShare = progress_->progress >= 0.9f - 1e-4f ? 1.0f : progress_->progress / 0.9f;
+    // A held load waits at exactly 0.9 until it is let through.
+    float loadShare = progress_->progress >= 0.9f ? 1.0f : progress_->progress / 0.9f;
     showProgress(std::min(timeShare, loadShare));
     if (loadShare >= 1 && timeShare >= 1) progress_->allowActivation = true;
   }

@@ -224,3 +224,50 @@ TEST_F(Lifecycle, DestroyingOneComponentLeavesTheObject) {
 
 }  // namespace
 }  // namespace ih
+
+namespace ih {
+namespace {
+
+class Counter : public System {
+ public:
+  int held = 0, rendered = 0, ended = 0;
+  void heldFrame(double) override { ++held; }
+  void render() override { ++rendered; }
+  void endFrame() override { ++ended; }
+};
+
+TEST_F(Lifecycle, AHeldFrameLeavesTheGameStillButKeepsInputAndServicesGoing) {
+  Recorder* rec = nullptr;
+  int ticks = 0;
+  loadNow("S", [&](Runtime& r) { rec = &r.create("A").add<Recorder>(); });
+  auto seq = [&]() -> Sequence {
+    for (;;) {
+      co_await nextFrame();
+      ++ticks;
+    }
+  };
+  rec->start(seq());
+  frames(1);
+  Counter counter;
+  rt.addSystem(&counter);
+  rt.setHeadless(false);
+  journal.clear();
+  double before = rt.time().time;
+  long long frameCount = rt.time().frameCount;
+  int ticksBefore = ticks;
+  rt.input().injectKey(Key::Escape, true);
+  rt.heldFrame(kDt);
+  EXPECT_TRUE(rt.input().pressed(Key::Escape));
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(rt.time().time, before);
+  EXPECT_EQ(rt.time().frameCount, frameCount);
+  EXPECT_EQ(ticks, ticksBefore);
+  EXPECT_EQ(counter.held, 1);
+  EXPECT_EQ(counter.rendered, 1);
+  EXPECT_EQ(counter.ended, 1);
+  rt.setHeadless(true);
+  rt.removeSystem(&counter);
+}
+
+}  // namespace
+}  // namespace ih
