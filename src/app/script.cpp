@@ -264,7 +264,9 @@ ScriptRunner::Step ScriptRunner::execute(const ScriptCommand& c) {
   if (op == "screenshot") {
     if (!need(2)) return Step::Stop;
     if (!hooks_.screenshot || !hooks_.screenshot(w[1])) return fail(c, "no screenshot could be taken"), Step::Stop;
-    return Step::Next;
+    // The picture is of the next frame, before any later command acts.
+    waitFrames_ = 1;
+    return Step::Wait;
   }
   if (op == "quit") return Step::Stop;
   fail(c, "unknown command");
