@@ -364,7 +364,16 @@ std::optional<bool> ScriptRunner::check(const ScriptCommand& c, size_t at, std::
     return *playing == *want;
   }
   if (what == "file") {
-    if (!need(2)) return std::nullopt;
+    // file NAME PATTERN: some line matches; file NAME N PATTERN: line N (from 1) does.
+    std::optional<size_t> lineNo;
+    if (args == 4) {
+      auto n = number(arg(2));
+      if (!n || *n < 1 || *n != std::floor(*n)) return fail(c, "expected a line number"), std::nullopt;
+      lineNo = static_cast<size_t>(*n);
+    } else if (!need(2)) {
+      return std::nullopt;
+    }
+    const std::string& pattern = lineNo ? arg(3) : arg(2);
     if (arg(1).find('/') != std::string::npos || arg(1).find("..") != std::string::npos)
       return fail(c, "only files of the data folder, by plain name"), std::nullopt;
     auto lines = hooks_.dataFileLines ? hooks_.dataFileLines(arg(1)) : std::nullopt;
@@ -372,8 +381,17 @@ std::optional<bool> ScriptRunner::check(const ScriptCommand& c, size_t at, std::
       seen = "no such file";
       return false;
     }
+    auto matches = [&](const std::string& l) { return isPattern(pattern) ? wildcardMatch(pattern, l) : l == pattern; };
+    if (lineNo) {
+      if (*lineNo > lines->size()) {
+        seen = std::to_string(lines->size()) + " line(s)";
+        return false;
+      }
+      seen = "\"" + (*lines)[*lineNo - 1] + "\"";
+      return matches((*lines)[*lineNo - 1]);
+    }
     for (const std::string& l : *lines)
-      if (isPattern(arg(2)) ? wildcardMatch(arg(2), l) : l == arg(2)) return true;
+      if (matches(l)) return true;
     seen = std::to_string(lines->size()) + " line(s), none matching";
     return false;
   }

@@ -24,6 +24,7 @@
 //   expect text Canvas/Label "00:00:00"
 //   expect playing Sounds/Music true    an audio source's play state
 //   expect file analytics.jsonl "*level_completed*"   a line of a file in the data folder
+//   expect file analytics.jsonl 2 "*Career*"           its second line
 //   screenshot out.png
 //   quit
 //
