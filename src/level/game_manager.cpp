@@ -112,8 +112,12 @@ void gameManager::onStart() {
     if (steeringWheel_) steeringWheel_->sprite = ship_steering;
     debugLog("ship");
   }
-  // 6. own click sound
-  if (auto* own = object().get<AudioSource>()) ClickSound = own;
+  // 6. own click sound; it carries the sound preference like the one it replaces,
+  // or a click would still sound with sound off
+  if (auto* own = object().get<AudioSource>()) {
+    ClickSound = own;
+    applyVolume(ClickSound, readFloat(keys::SoundValue));
+  }
   // 7. outcome panels start hidden
   hide(ObjectiveComplete);
   hide(ObjectiveFailed);

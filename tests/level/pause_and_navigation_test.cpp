@@ -1,0 +1,230 @@
+// The pause and settings panels, the back key, and the scene changes of the
+// outcome and pause panels through the loader on `Loading`.
+#include "level/gameplay_fixture.hpp"
+
+namespace ih::testing {
+namespace {
+
+class PauseTest : public GameplayTest {
+ protected:
+  void play(int mode = kCareer) {
+    firstRunKeys(mode, 0);
+    load(mode == kCareer ? "GamePlay" : "GamePlayFreeRide");
+    closeBriefing();
+    frames(2);
+    interstitialsBefore = adCalls("createInterstitial");
+  }
+  int clicks() { return gm().ClickSound->playCount(); }
+  AudioSource& music() { return *gm().MenuMusic; }
+  // Runs until the running level manager is a new one in `scene`.
+  bool reloadedInto(const std::string& scene, const Ref<gameManager>& old) {
+    return runUntil([&] { return !old && gameManager::instance && rt.activeSceneName() == scene; }, 6);
+  }
+  int interstitialsBefore = 0;
+};
+
+TEST_F(PauseTest, PauseHoldsEverythingAndResumePlaysTheMusicAgain) {
+  play();
+  ASSERT_TRUE(music().isPlaying());
+  int before = clicks();
+  ASSERT_TRUE(click("Canvas/GameUI/Pause"));
+  EXPECT_EQ(clicks(), before + 1);
+  EXPECT_TRUE(active("Canvas/PausePanel"));
+  EXPECT_FALSE(active("Canvas/GameUI"));
+  EXPECT_TRUE(gm().isPause);
+  EXPECT_EQ(rt.time().timeScale, 0.0);
+  EXPECT_TRUE(music().isPaused());
+  float held = gm().gameTime;
+  run(1);
+  EXPECT_FLOAT_EQ(gm().gameTime, held);
+
+  ASSERT_TRUE(click("Canvas/PausePanel/Box/Resume"));
+  EXPECT_FALSE(active("Canvas/PausePanel"));
+  EXPECT_TRUE(active("Canvas/GameUI"));
+  EXPECT_EQ(rt.time().timeScale, 1.0);
+  EXPECT_TRUE(music().isPlaying());
+  EXPECT_TRUE(gm().isPause);  // cleared 0.1 s later
+  run(0.12);
+  EXPECT_FALSE(gm().isPause);
+  run(0.5);
+  EXPECT_LT(gm().gameTime, held - 0.4f);
+}
+
+TEST_F(PauseTest, ResumeWithMusicOffLeavesTheMusicPaused) {
+  play();
+  click("Canvas/GameUI/Pause");
+  setFloat(keys::MusicValue, 0.0f);
+  click("Canvas/PausePanel/Box/Resume");
+  EXPECT_FALSE(music().isPlaying());
+  EXPECT_TRUE(music().isPaused());
+}
+
+TEST_F(PauseTest, SettingsPanelHoldsTheGameUntilOkAndATenthOfASecond) {
+  play();
+  int before = clicks();
+  ASSERT_TRUE(click("Canvas/GameUI/Settings"));
+  EXPECT_EQ(clicks(), before + 1);
+  EXPECT_TRUE(active("Canvas/SettingPanel"));
+  EXPECT_TRUE(gm().isPause);
+  EXPECT_EQ(rt.time().timeScale, 0.0);
+  ASSERT_TRUE(click("Canvas/SettingPanel/Box/OK"));
+  EXPECT_EQ(clicks(), before + 2);
+  EXPECT_FALSE(active("Canvas/SettingPanel"));
+  EXPECT_EQ(rt.time().timeScale, 1.0);
+  EXPECT_TRUE(gm().isPause);
+  run(0.12);
+  EXPECT_FALSE(gm().isPause);
+}
+
+TEST_F(PauseTest, BackKeyPausesWithTheMusicPlayingAndASecondPressDoesNothing) {
+  play();
+  int before = clicks();
+  float t = gm().gameTime;
+  press(Key::Escape);
+  EXPECT_TRUE(active("Canvas/PausePanel"));
+  EXPECT_FALSE(active("Canvas/GameUI"));
+  EXPECT_TRUE(gm().isPause);
+  EXPECT_EQ(rt.time().timeScale, 0.0);
+  EXPECT_TRUE(music().isPlaying());
+  EXPECT_EQ(clicks(), before + 1);
+  EXPECT_NEAR(gm().gameTime, t, 0.02);
+  press(Key::Escape);
+  EXPECT_EQ(clicks(), before + 1);
+  EXPECT_TRUE(active("Canvas/PausePanel"));
+}
+
+TEST_F(PauseTest, BackKeyWithinATenthOfASecondOfResumeIsIgnored) {
+  play();
+  press(Key::Escape);
+  click("Canvas/PausePanel/Box/Resume");
+  ASSERT_FALSE(active("Canvas/PausePanel"));
+  press(Key::Escape);  // 2 frames after Resume: still within 0.1 s
+  EXPECT_FALSE(active("Canvas/PausePanel"));
+  EXPECT_EQ(rt.time().timeScale, 1.0);
+  run(0.1);
+  press(Key::Escape);
+  EXPECT_TRUE(active("Canvas/PausePanel"));
+}
+
+TEST_F(PauseTest, BackKeyOverAnOutcomePanelOpensThePauseAndHidesTheLastLevelPanel) {
+  play();
+  setInt(keys::LevelNumber, 10);
+  gm().LevelCompleted();
+  run(1.5);
+  ASSERT_EQ(rt.time().timeScale, 0.0);
+  ASSERT_TRUE(active("Canvas/GameCompleted"));
+  ASSERT_FALSE(gm().isPause);
+  press(Key::Escape);
+  EXPECT_TRUE(active("Canvas/PausePanel"));
+  EXPECT_FALSE(active("Canvas/GameCompleted"));
+  EXPECT_TRUE(active("Canvas/ObjectiveComplete"));
+}
+
+TEST_F(PauseTest, HideObjectiveShowsTheControlsTwoSecondsLaterAndTheCountdownStillWaits) {
+  firstRunKeys(kCareer, 0);
+  load("GamePlay");
+  frames(2);
+  gm().HideObjective();
+  frames(1);
+  EXPECT_FALSE(active("Canvas/Objective"));
+  run(1.9);
+  EXPECT_FALSE(active("Driving Controls"));
+  run(0.2);
+  EXPECT_TRUE(active("Driving Controls"));
+  EXPECT_TRUE(gm().isObjective);
+  EXPECT_FLOAT_EQ(gm().gameTime, 150);
+}
+
+struct RestartCase {
+  const char* name;
+  int mode;
+  const char* scene;
+};
+
+class Restart : public PauseTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(Restart, ReloadsTheSameLevelBehindTheLoadingScreenWithoutAnAd) {
+  const RestartCase& c = GetParam();
+  play(c.mode);
+  click("Canvas/GameUI/Pause");
+  Ref<gameManager> old = gameManager::instance;
+  ASSERT_TRUE(click("Canvas/PausePanel/Box/Restart"));
+  EXPECT_TRUE(active("Loading"));
+  EXPECT_FALSE(active("Canvas/PausePanel"));
+  EXPECT_EQ(rt.time().timeScale, 1.0);
+  run(0.5);
+  EXPECT_TRUE(old);  // the loading screen holds the old scene for a while
+  ASSERT_TRUE(reloadedInto(c.scene, old));
+  EXPECT_TRUE(active("Levels/Level 0"));
+  EXPECT_EQ(getInt(c.mode == kCareer ? keys::LevelNumber : keys::LevelNumberFree), 0);
+  // The new scene's Initialize made one; Restart itself asked for no ad.
+  EXPECT_EQ(adCalls("createInterstitial") - interstitialsBefore, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Restart,
+                         ::testing::Values(RestartCase{"Career", kCareer, "GamePlay"},
+                                           RestartCase{"FreeRide", kFreeRide, "GamePlayFreeRide"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PauseTest, RestartWithoutAModeLoadsTheFreeRideScene) {
+  play();
+  setInt(keys::Modes, 0);
+  Ref<gameManager> old = gameManager::instance;
+  gm().Restart();
+  EXPECT_TRUE(reloadedInto("GamePlayFreeRide", old));
+}
+
+TEST_F(PauseTest, NextInCareerRaisesTheLevelNumberAndReloadsGamePlay) {
+  play();
+  setInt(keys::LevelNumber, 3);
+  gm().LevelCompleted();
+  run(1.5);
+  Ref<gameManager> old = gameManager::instance;
+  ASSERT_TRUE(click("Canvas/ObjectiveComplete/Box/Next"));
+  EXPECT_EQ(getInt(keys::LevelNumber), 4);
+  EXPECT_TRUE(active("Loading"));
+  EXPECT_FALSE(active("Canvas/ObjectiveComplete"));
+  EXPECT_EQ(rt.time().timeScale, 1.0);
+  ASSERT_TRUE(reloadedInto("GamePlay", old));
+  // Level 4 has no object in this scene: the reloaded manager sends the player to the grid.
+  EXPECT_TRUE(log.contains("no level object for level number 4"));
+  EXPECT_TRUE(runUntilScene("CareerLevels", 2));
+}
+
+TEST_F(PauseTest, NextInFreeRideRaisesItsNumberLogsAndReloadsItsScene) {
+  play(kFreeRide);
+  Ref<gameManager> old = gameManager::instance;
+  gm().Next();
+  EXPECT_EQ(getInt(keys::LevelNumberFree), 1);
+  EXPECT_EQ(getInt(keys::LevelNumber), 0);
+  EXPECT_TRUE(log.contains("Level Started Free mode 1"));
+  ASSERT_TRUE(reloadedInto("GamePlayFreeRide", old));
+}
+
+TEST_F(PauseTest, NextWithoutAModeShowsTheLoadingPanelAndLoadsNothing) {
+  play();
+  setInt(keys::Modes, 3);
+  Ref<gameManager> old = gameManager::instance;
+  gm().Next();
+  frames(1);
+  EXPECT_TRUE(active("Loading"));
+  EXPECT_EQ(getInt(keys::LevelNumber), 0);
+  EXPECT_EQ(getInt(keys::LevelNumberFree), 0);
+  run(4);
+  EXPECT_TRUE(old);
+  EXPECT_EQ(rt.activeSceneName(), "GamePlay");
+  EXPECT_FALSE(rt.sceneChangePending());
+}
+
+TEST_F(PauseTest, MainMenuAsksForAnInterstitialAtOnceThenLoadsTheMenu) {
+  play();
+  click("Canvas/GameUI/Pause");
+  ASSERT_TRUE(click("Canvas/PausePanel/Box/Main Menu"));
+  EXPECT_EQ(adCalls("createInterstitial") - interstitialsBefore, 1);
+  EXPECT_TRUE(active("Loading"));
+  EXPECT_EQ(rt.time().timeScale, 1.0);
+  EXPECT_TRUE(runUntilScene("MainMenu", 6));
+}
+
+}  // namespace
+}  // namespace ih::testing
