@@ -85,7 +85,8 @@ void CheckpointFree::onStart() {
 }
 
 void CheckpointFree::onTriggerEnter(Collider& other) {
-  if (!other.object().compareTag("Player")) return;
+  // The vehicle's colliders sit on untagged children of its tagged body.
+  if (!isPlayer(other)) return;
   debugLog("Triggered");
   if (man) man->NextCheckpoint();
   object().setActive(false);

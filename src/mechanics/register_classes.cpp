@@ -1,6 +1,7 @@
 #include "mechanics/register_classes.hpp"
 
 #include "mechanics/checkpoints.hpp"
+#include "mechanics/engine_sound.hpp"
 #include "mechanics/game_controller.hpp"
 #include "platform/data/class_description.hpp"
 
@@ -17,6 +18,7 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<CheckpointController>();
   r.add<LookAtTargetController>();
   r.add<CarArrow>();
+  r.add<EngineSound>();
 }
 
 }  // namespace ih
