@@ -1,6 +1,7 @@
 #include "mechanics/register_classes.hpp"
 
 #include "mechanics/checkpoints.hpp"
+#include "mechanics/drag_control_view.hpp"
 #include "mechanics/engine_sound.hpp"
 #include "mechanics/game_controller.hpp"
 #include "platform/data/class_description.hpp"
@@ -19,6 +20,7 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<LookAtTargetController>();
   r.add<CarArrow>();
   r.add<EngineSound>();
+  r.add<DragControlView>();
 }
 
 }  // namespace ih

@@ -1,0 +1,79 @@
+// The on-screen driving controls of the gameplay scene, pressed through the
+// UI as a player's finger would: the wheel turns with a drag and steers the
+// truck, the pedals drive it.
+#include "level/gameplay_fixture.hpp"
+#include "platform/ui/ui_rect.hpp"
+
+namespace ih::testing {
+namespace {
+
+class OnScreenControls : public GameplayTest {
+ protected:
+  void SetUp() override {
+    GameplayTest::SetUp();
+    firstRunKeys(kCareer, 0);
+    setInt(keys::Controlls, 2);
+    load("GamePlay");
+    closeBriefing();
+  }
+  ScreenRect rectOf(const std::string& path) { return component<UiRect>(path).screenRect(); }
+  void pointer(float x, float y, std::optional<bool> down = std::nullopt) {
+    rt.input().injectPointerMove(x, y);
+    if (down) rt.input().injectPointerButton(PointerButton::Left, *down);
+    rt.frame(kDt);
+  }
+};
+
+TEST_F(OnScreenControls, DraggingTheWheelRoundSteersTheTruckAndItSpringsBack) {
+  VehicleControls::setScheme(2);
+  run(0.2);
+  ASSERT_TRUE(active("Driving Controls/Wheel/Picture"));
+  ScreenRect r = rectOf("Driving Controls/Wheel/Picture");
+  float cx = r.centerX(), cy = r.centerY(), radius = r.width * 0.4f;
+  // Grab the top of the wheel and drag it a quarter turn clockwise.
+  pointer(cx, cy + radius, true);
+  for (int i = 1; i <= 10; ++i) {
+    float a = 1.5708f * i / 10;
+    pointer(cx + radius * std::sin(a), cy + radius * std::cos(a));
+  }
+  auto& wheel = component<SteeringWheelControl>("Driving Controls/Wheel");
+  EXPECT_NEAR(wheel.angle(), 90, 5);
+  EXPECT_GT(VehicleControls::playerInput(rt).steer, 0.2f);
+  // The picture turns with it (clockwise on screen).
+  EXPECT_NEAR(at("Driving Controls/Wheel/Picture").transform().localEulerAngles().z, 270, 5);
+  pointer(cx + radius, cy, false);
+  run(1);
+  EXPECT_NEAR(wheel.angle(), 0, 1);
+}
+
+TEST_F(OnScreenControls, HoldingTheGasPedalDrivesAndTheBrakeStops) {
+  VehicleControls::setScheme(2);
+  run(0.2);
+  ScreenRect gas = rectOf("Driving Controls/Pedals/Gas");
+  Vec3 start = positionOf(kTruck);
+  pointer(gas.centerX(), gas.centerY(), true);
+  run(3);
+  EXPECT_GT(truck().speedKmh(), 10);
+  pointer(gas.centerX(), gas.centerY(), false);
+  ScreenRect brake = rectOf("Driving Controls/Pedals/Brake");
+  pointer(brake.centerX(), brake.centerY(), true);
+  ASSERT_TRUE(runUntil([&] { return truck().speedKmh() < 0.5f; }, 10));
+  pointer(brake.centerX(), brake.centerY(), false);
+  EXPECT_GT(distance(positionOf(kTruck), start), 5);
+}
+
+TEST_F(OnScreenControls, TheButtonsSchemeShowsOnlyItsButtons) {
+  VehicleControls::setScheme(0);
+  run(0.1);
+  EXPECT_TRUE(active("Driving Controls/Buttons"));
+  EXPECT_FALSE(active("Driving Controls/Wheel"));
+  EXPECT_FALSE(active("Driving Controls/Pedals"));
+  ScreenRect left = rectOf("Driving Controls/Buttons/Left");
+  pointer(left.centerX(), left.centerY(), true);
+  EXPECT_LT(VehicleControls::playerInput(rt).steer, 0);
+  pointer(left.centerX(), left.centerY(), false);
+  EXPECT_EQ(VehicleControls::playerInput(rt).steer, 0);
+}
+
+}  // namespace
+}  // namespace ih::testing
