@@ -1,0 +1,325 @@
+// The Career vehicle status on the real truck of "GamePlay" level 0: the
+// tagged zones and obstacles of the level, the per-frame fuel checks, and
+// the object that fails the level on any collision.
+#include "level/gameplay_fixture.hpp"
+#include "mechanics/game_controller.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "platform/render/animator.hpp"
+
+namespace ih::testing {
+namespace {
+
+constexpr const char* kLevel = "Levels/Level 0/";
+
+class VehicleStatusTest : public GameplayTest {
+ protected:
+  // Career level 0 running; the countdown held so time changes are exact,
+  // and the tank kept still so fuel changes are exact.
+  void play(int mode = kCareer) {
+    firstRunKeys(mode, 0);
+    load("GamePlay");
+    closeBriefing();
+    truck().usesFuel = false;
+    gm().isPause = true;
+  }
+  void driveInto(const std::string& zone) { placeTruck(positionOf(kLevel + zone) + Vec3{0, 0.3f, 0}); }
+  void driveAway() { placeTruck({-60, 0.3f, 0}); }
+  GameController& status() { return component<GameController>(kTruck); }
+  int failedPanelShows = 0;
+};
+
+TEST_F(VehicleStatusTest, StartReadsTheSavedValuesLessOneAndFullHealth) {
+  firstRunKeys(kCareer, 0);
+  setInt(keys::LevelNumber, 0);
+  setInt(keys::LevelNumberFree, 0);
+  load("GamePlay");
+  EXPECT_EQ(status().CurrentLevel, -1);
+  EXPECT_EQ(status().CurrentLevelFree, -1);
+  EXPECT_EQ(status().CurrentMode, kCareer);
+  EXPECT_EQ(status().currentHealth, status().maxHealth);
+  EXPECT_TRUE(log.contains("Level -1"));
+}
+
+TEST_F(VehicleStatusTest, ALowFuelZoneLeavesExactlyEightAndTheWarningShowsNextFrame) {
+  play();
+  truck().fuel = 50;
+  frames(1);
+  ASSERT_FALSE(active("Canvas/LowFuel"));
+  driveInto("Fuel Leak");
+  ASSERT_TRUE(runUntil([&] { return truck().fuel != 50; }, 0.2));
+  EXPECT_FLOAT_EQ(truck().fuel, 8);
+  frames(1);
+  EXPECT_TRUE(active("Canvas/LowFuel"));
+  run(1);
+  EXPECT_TRUE(active("Canvas/LowFuel"));
+  truck().fuel = 8.01f;
+  frames(1);
+  EXPECT_FALSE(active("Canvas/LowFuel"));
+}
+
+TEST_F(VehicleStatusTest, ACheckpointAddsTwentySecondsAndTenFuelAndShowsTheBonusForOnePointFive) {
+  play();
+  truck().fuel = 5;
+  gm().gameTime = 60;
+  frames(1);
+  ASSERT_TRUE(active("Canvas/LowFuel"));
+  driveInto("Checkpoint 1");
+  ASSERT_TRUE(runUntil([&] { return gm().gameTime != 60; }, 0.2));
+  EXPECT_FLOAT_EQ(gm().gameTime, 80);
+  EXPECT_FLOAT_EQ(truck().fuel, 15);
+  EXPECT_TRUE(active("Canvas/Bonus"));
+  frames(1);
+  EXPECT_FALSE(active("Canvas/LowFuel"));
+  run(1.4);
+  EXPECT_TRUE(active("Canvas/Bonus"));
+  run(0.15);
+  EXPECT_FALSE(active("Canvas/Bonus"));
+}
+
+TEST_F(VehicleStatusTest, TwoCheckpointsWithinOnePointFiveSecondsBothCount) {
+  play();
+  truck().fuel = 30;
+  gm().gameTime = 40;
+  driveInto("Checkpoint 1");
+  run(0.5);
+  driveInto("Checkpoint 2");
+  run(0.1);
+  EXPECT_FLOAT_EQ(gm().gameTime, 80);
+  EXPECT_FLOAT_EQ(truck().fuel, 50);
+  // The first copy hides the notice at 1.5 s while the second still runs.
+  run(1.0);
+  EXPECT_FALSE(active("Canvas/Bonus"));
+}
+
+struct CapCase {
+  const char* name;
+  int mode;
+  float before;
+  bool checkpoint;
+  float after;  // the frame after
+};
+
+class CountdownCap : public VehicleStatusTest, public ::testing::WithParamInterface<CapCase> {};
+
+TEST_P(CountdownCap, FreeRideSetsSixtyFiveOrMoreBackToThirtyFive) {
+  const CapCase& c = GetParam();
+  // "GamePlay" in Free ride mode activates level 0 through the Free ride number.
+  play(c.mode);
+  EXPECT_EQ(status().CurrentMode, c.mode);
+  gm().gameTime = c.before;
+  if (c.checkpoint) {
+    driveInto("Checkpoint 1");
+    ASSERT_TRUE(runUntil([&] { return gm().gameTime != c.before; }, 0.2));
+  }
+  frames(1);
+  EXPECT_FLOAT_EQ(gm().gameTime, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CountdownCap,
+                         ::testing::Values(CapCase{"FreeCheckpointOverTheCap", kFreeRide, 50, true, 35},
+                                           CapCase{"FreeBelowTheCap", kFreeRide, 60, false, 60},
+                                           CapCase{"FreeAtTheCap", kFreeRide, 65, false, 35},
+                                           CapCase{"CareerNeverCapped", kCareer, 50, true, 70},
+                                           CapCase{"CareerHigh", kCareer, 150, false, 150}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VehicleStatusTest, FreeRideModeCapsTheLevelLimitOnTheFirstFrame) {
+  firstRunKeys(kFreeRide, 0);
+  load("GamePlay");
+  frames(1);
+  EXPECT_FLOAT_EQ(gm().gameTime, 35);
+}
+
+TEST_F(VehicleStatusTest, AFuelStationRefuelsAndPutsTheTruckOnTheMarkerBehindAFade) {
+  play();
+  truck().fuel = 20;
+  Image& fade = component<Image>("Canvas/Fade");
+  fade.setEnabled(false);
+  driveInto("Fuel Station");
+  run(0.9);
+  EXPECT_FALSE(fade.enabled());
+  run(0.2);
+  EXPECT_TRUE(fade.enabled());
+  EXPECT_LT(fade.alpha(), 0.1f);
+  run(1.0);
+  EXPECT_GT(fade.alpha(), 0.2f);  // fading in over 3 s
+  EXPECT_FLOAT_EQ(truck().fuel, 20);
+  run(1.0);
+  EXPECT_FLOAT_EQ(truck().fuel, 80);
+  EXPECT_TRUE(active("Canvas/FuelFill"));
+  EXPECT_LT(distance(truck().transform().position(), positionOf("Levels/Level 0/Start Marker")), 0.3f);
+  EXPECT_TRUE(log.contains("player position change"));
+  EXPECT_TRUE(log.contains("level 0"));
+  run(1.1);
+  EXPECT_FALSE(active("Canvas/FuelFill"));
+  EXPECT_TRUE(fade.enabled());
+  run(2.0);
+  EXPECT_FALSE(fade.enabled());
+}
+
+TEST_F(VehicleStatusTest, OnlyTheFirstHurdleHitReportsDamage) {
+  play();
+  // Down on top of the first barrel: a collision begins at once.
+  placeTruck(positionOf("Levels/Level 0/Barrel 0") + Vec3{0, 0.5f, 2.5f});
+  ASSERT_TRUE(runUntil([&] { return log.contains("collider name==Barrel 0"); }, 1));
+  EXPECT_TRUE(status().isDamage);
+  EXPECT_EQ(sound("Collision").playCount(), 1);
+  run(1.6);
+  EXPECT_EQ(sound("Damage").playCount(), 1);
+  // Let the manager's own latch go: only the vehicle status' latch keeps the next hit quiet.
+  gm().IsDamage = false;
+  driveAway();
+  run(0.3);
+  placeTruck(positionOf("Levels/Level 0/Barrel 6") + Vec3{0, 0.5f, 2.5f});
+  ASSERT_TRUE(runUntil([&] { return log.contains("collider name==Barrel 6"); }, 1));
+  run(2);
+  EXPECT_EQ(sound("Collision").playCount(), 1);
+  EXPECT_EQ(sound("Damage").playCount(), 1);
+}
+
+TEST_F(VehicleStatusTest, AGateOpensOnEntryAndClosesOnExit) {
+  play();
+  Animator& gate = component<Animator>("Levels/Level 0/Gate");
+  driveInto("Gate");
+  frames(3);
+  EXPECT_TRUE(gate.getBool("Open"));
+  EXPECT_FALSE(gate.getBool("Close"));
+  driveAway();
+  frames(3);
+  EXPECT_FALSE(gate.getBool("Open"));
+  EXPECT_TRUE(gate.getBool("Close"));
+}
+
+TEST_F(VehicleStatusTest, LeavingTheFinishResetsParkingAndEachEntryCompletes) {
+  play();
+  gm().isPause = false;
+  gm().ParkingTime = 1.5f;
+  at("Canvas/Parking Timer").setActive(true);
+  driveInto("Army Base/Finish Zone");
+  frames(3);
+  driveAway();
+  frames(3);
+  EXPECT_FLOAT_EQ(gm().ParkingTime, 4);
+  EXPECT_FALSE(active("Canvas/Parking Timer"));
+  driveInto("Army Base/Finish Zone");
+  run(1.5);
+  EXPECT_TRUE(active("Canvas/ObjectiveComplete"));
+  rt.time().timeScale = 1;
+  run(0.5);
+  EXPECT_EQ(log.count("Mission Completed Manager"), 2);
+  EXPECT_EQ(getInt(keys::LevelCompleted), 2);
+}
+
+struct EmptyTankCase {
+  const char* name;
+  float fuel;
+  bool runsDry;
+};
+
+class EmptyTank : public VehicleStatusTest, public ::testing::WithParamInterface<EmptyTankCase> {};
+
+TEST_P(EmptyTank, TheOutOfFuelSequenceStartsAtOnePointOrLess) {
+  const EmptyTankCase& c = GetParam();
+  play();
+  gm().isPause = false;
+  truck().fuel = c.fuel;
+  frames(1);
+  EXPECT_EQ(active("Canvas/OutOfFuel"), c.runsDry);
+  run(3.5);
+  EXPECT_EQ(active("Canvas/ObjectiveFailed"), c.runsDry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EmptyTank,
+                         ::testing::Values(EmptyTankCase{"Empty", 0, true}, EmptyTankCase{"Tenth", 0.1f, true},
+                                           EmptyTankCase{"Half", 0.05f, true},
+                                           EmptyTankCase{"JustAbove", 0.11f, false},
+                                           EmptyTankCase{"Low", 5, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VehicleStatusTest, TheTankRunningDryFailsTheLevelOnceAndNeverAgain) {
+  play();
+  gm().isPause = false;
+  truck().usesFuel = true;
+  truck().fuel = 0.3f;
+  truck().fuelPerSecond = 1;  // idling drains it in a fraction of a second
+  int shows = 0;
+  bool was = false;
+  for (int i = 0; i < 60 * 6; ++i) {
+    rt.frame(kDt);
+    bool now = active("Canvas/OutOfFuel");
+    if (now && !was) ++shows;
+    was = now;
+    if (i == 60 * 2) {  // refilled and run dry again while the first copy runs
+      truck().fuel = 50;
+      frames(1);
+      truck().fuel = 0;
+    }
+  }
+  EXPECT_EQ(shows, 1);
+  EXPECT_TRUE(active("Canvas/ObjectiveFailed"));
+  EXPECT_EQ(rt.time().timeScale, 0.0);
+  int failures = 0;
+  for (const std::string& e : analytics->events())
+    if (e.rfind("level_failed_", 0) == 0) ++failures;
+  EXPECT_EQ(failures, 1);
+  // Even with time running again the empty tank starts nothing more.
+  rt.time().timeScale = 1;
+  run(3);
+  EXPECT_EQ(shows, 1);
+  EXPECT_FALSE(active("Canvas/OutOfFuel"));
+}
+
+TEST_F(VehicleStatusTest, ALevelFailedTriggerFailsTheLevelWhenAnyBodyHitsIt) {
+  play();
+  gm().isPause = false;
+  SceneObject& floor = rt.create("Trap", &at("Levels/Level 0"));
+  floor.setActive(false);
+  floor.transform().setPosition({-80, 1, -40});
+  floor.add<BoxCollider>().size = {6, 1, 6};
+  floor.add<levelFailedTrigger>();
+  floor.setActive(true);
+  frames(1);
+  SceneObject& crate = rt.create("Crate", &at("Levels/Level 0"));
+  crate.setActive(false);
+  crate.transform().setPosition({-80, 3, -40});
+  crate.add<BoxCollider>().size = {1, 1, 1};
+  crate.add<RigidBody>().mass = 20;
+  crate.setActive(true);
+  ASSERT_TRUE(runUntil([&] { return !active("Canvas/GameUI"); }, 2));
+  run(2.1);
+  EXPECT_TRUE(active("Canvas/ObjectiveFailed"));
+}
+
+TEST_F(VehicleStatusTest, ALevelFailedTriggerWithoutAGameManagerObjectDoesNothing) {
+  play();
+  gm().isPause = false;
+  at("Game Manager").setName("Manager");
+  SceneObject& floor = rt.create("Trap", &at("Levels/Level 0"));
+  floor.setActive(false);
+  floor.transform().setPosition({-80, 1, -40});
+  floor.add<BoxCollider>().size = {6, 1, 6};
+  levelFailedTrigger& trap = floor.add<levelFailedTrigger>();
+  floor.setActive(true);
+  frames(1);
+  EXPECT_FALSE(trap.manager);
+  placeTruck({-80, 2.5f, -40});
+  run(3);
+  EXPECT_TRUE(active("Canvas/GameUI"));
+  EXPECT_FALSE(active("Canvas/ObjectiveFailed"));
+}
+
+TEST_F(VehicleStatusTest, HealthBarSetsItsSlider) {
+  play();
+  SceneObject& o = rt.create("Health", &at("Canvas"));
+  Slider& slider = o.add<Slider>();
+  HealthBar& bar = o.add<HealthBar>();
+  bar.slider = &slider;
+  bar.setMaxHealth(120);
+  EXPECT_FLOAT_EQ(slider.maxValue, 120);
+  EXPECT_FLOAT_EQ(slider.value(), 120);
+  bar.setHealth(45);
+  EXPECT_FLOAT_EQ(slider.value(), 45);
+}
+
+}  // namespace
+}  // namespace ih::testing
