@@ -112,7 +112,7 @@ UiDemoInfo buildUiDemoCanvas(Runtime& rt) {
   const float fills[] = {0.8f, 0.45f, 0.25f};
   const Color fillColors[] = {{0.2f, 0.78f, 0.45f, 1}, kOrange, {0.93f, 0.26f, 0.3f, 1}};
   for (int i = 0; i < 3; ++i) {
-    SceneObject& track = widget(rt, side, "Spec", {0.5f, 1}, {0, -70 - 60.0f * i}, {460, 30});
+    SceneObject& track = widget(rt, side, "Stat Bar", {0.5f, 1}, {0, -70 - 60.0f * i}, {460, 30});
     picture(track, "pill", Color{0.86f, 0.89f, 0.94f, 1});
     SceneObject& fill = rt.create("Fill", &track);
     fill.add<UiRect>().fillParent();
