@@ -3,6 +3,7 @@
 #include "mechanics/checkpoints.hpp"
 #include "mechanics/drag_control_view.hpp"
 #include "mechanics/engine_sound.hpp"
+#include "mechanics/fuel_gauge.hpp"
 #include "mechanics/game_controller.hpp"
 #include "platform/data/class_description.hpp"
 
@@ -21,6 +22,7 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<CarArrow>();
   r.add<EngineSound>();
   r.add<DragControlView>();
+  r.add<FuelGauge>();
 }
 
 }  // namespace ih
