@@ -9,7 +9,6 @@ namespace ih::testing {
 namespace {
 
 constexpr const char* kChain = "Levels/Level 0/Checkpoints";
-constexpr const char* kGuides = "Levels/Level 0/Guides";
 
 class CheckpointTest : public GameplayTest {
  protected:
@@ -20,8 +19,9 @@ class CheckpointTest : public GameplayTest {
     gm().isPause = true;  // the countdown held so time changes are exact
   }
   std::string checkpoint(int i) { return std::string(kChain) + "/Checkpoint " + std::to_string(i); }
-  // The guided chain's trigger at the same place as checkpoint i.
-  std::string guide(int i) { return std::string(kGuides) + "/Guide " + std::to_string(i); }
+  // The guided chain's trigger for checkpoint i, wherever the scene keeps it.
+  Checkpoint& guideAt(int i) { return *guided().CheckpointsList.at(i); }
+  bool guideShown(int i) { return guideAt(i).object().activeInHierarchy(); }
   std::vector<bool> shown() {
     std::vector<bool> s;
     for (int i = 0; i < 5; ++i) s.push_back(active(checkpoint(i)));
@@ -29,7 +29,7 @@ class CheckpointTest : public GameplayTest {
   }
   std::vector<bool> guidesShown() {
     std::vector<bool> s;
-    for (int i = 0; i < 5; ++i) s.push_back(active(guide(i)));
+    for (int i = 0; i < 5; ++i) s.push_back(guideShown(i));
     return s;
   }
   static std::vector<bool> only(int i) {
@@ -44,7 +44,11 @@ class CheckpointTest : public GameplayTest {
     frames(2);
   }
   CheckpointManager& manager() { return component<CheckpointManager>(kChain); }
-  CheckpointController& guided() { return component<CheckpointController>(kGuides); }
+  CheckpointController& guided() {
+    auto* c = rt.findFirst<CheckpointController>(true);
+    if (!c) throw std::runtime_error("no guided chain");
+    return *c;
+  }
 };
 
 TEST_F(CheckpointTest, OnlyTheFirstIsShownAtStartAndTheStartLineCountsThem) {
@@ -95,30 +99,30 @@ TEST_F(CheckpointTest, ALooseBodyAdvancesTheGuidedChainButNotTheFreeRideChain) {
 
 TEST_F(CheckpointTest, TheGuidedChainIgnoresASecondEntryAndOldCheckpoints) {
   play();
-  Checkpoint& first = component<Checkpoint>(guide(0));
+  Checkpoint& first = guideAt(0);
   Collider& body = *truck().object().getInChildren<Collider>(true);
   // Two colliders of one vehicle entering together.
   first.onTriggerEnter(body);
   first.onTriggerEnter(body);
   EXPECT_EQ(guided().CheckpointId, 1);
-  EXPECT_EQ(guided().CurrentCheckpoint.get(), &component<Checkpoint>(guide(1)));
-  EXPECT_EQ(component<LookAtTargetController>("Levels/Level 0/Player Truck/Arrow").Target.get(), &at(guide(1)));
-  // The old one no longer counts, even shown again.
+  EXPECT_EQ(guided().CurrentCheckpoint.get(), &guideAt(1));
+  EXPECT_EQ(component<LookAtTargetController>("Levels/Level 0/Player Truck/Arrow").Target.get(), &guideAt(1).object());
+  // The old one is no longer listened to.
   first.onTriggerEnter(body);
   EXPECT_EQ(guided().CheckpointId, 1);
-  component<Checkpoint>(guide(1)).onTriggerEnter(body);
+  guideAt(1).onTriggerEnter(body);
   EXPECT_EQ(guided().CheckpointId, 2);
 }
 
 TEST_F(CheckpointTest, AfterTheLastGuidedCheckpointEnteringTheFirstChangesNothing) {
   play();
-  for (int i = 0; i < 5; ++i) component<Checkpoint>(guide(i)).onTriggerEnter(*truck().object().getInChildren<Collider>(true));
+  for (int i = 0; i < 5; ++i) guideAt(i).onTriggerEnter(*truck().object().getInChildren<Collider>(true));
   ASSERT_EQ(guided().CheckpointId, 5);
   EXPECT_FALSE(active("Levels/Level 0/Player Truck/Arrow"));
-  EXPECT_FALSE(active(guide(4)));
-  EXPECT_EQ(guided().CurrentCheckpoint.get(), &component<Checkpoint>(guide(4)));
-  component<Checkpoint>(guide(0)).onTriggerEnter(*truck().object().getInChildren<Collider>(true));
-  component<Checkpoint>(guide(4)).onTriggerEnter(*truck().object().getInChildren<Collider>(true));
+  EXPECT_FALSE(guideShown(4));
+  EXPECT_EQ(guided().CurrentCheckpoint.get(), &guideAt(4));
+  guideAt(0).onTriggerEnter(*truck().object().getInChildren<Collider>(true));
+  guideAt(4).onTriggerEnter(*truck().object().getInChildren<Collider>(true));
   EXPECT_EQ(guided().CheckpointId, 5);
 }
 
