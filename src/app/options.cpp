@@ -12,11 +12,25 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   cli.add_flag("--play", o.play, "Start in a window, or headless with the autopilot when no display exists");
   cli.add_option("--scene", o.scene, "Start in this scene instead of the first scene of the build");
   cli.add_option("--data-dir", o.dataDir, "Folder for saved settings, log and analytics");
-  cli.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless runs")->check(CLI::Range(1e-4, 1.0 / 3.0));
-  cli.add_option("--frames", o.frames, "End the run after N frames")->check(CLI::NonNegativeNumber);
-  cli.add_option("--seconds", o.seconds, "End the run after S seconds of frame time")->check(CLI::NonNegativeNumber);
+  cli.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless runs")->check([](const std::string& s) {
+    try {
+      double v = std::stod(s);
+      return v >= 1e-4 && v <= 1.0 / 3.0 ? std::string() : std::string("must be between 0.0001 and 0.333");
+    } catch (...) {
+      return std::string("must be a number");
+    }
+  });
+  auto notNegative = [](const std::string& s) {
+    try {
+      return std::stod(s) >= 0 ? std::string() : std::string("must be 0 or more");
+    } catch (...) {
+      return std::string("must be a number");
+    }
+  };
+  cli.add_option("--frames", o.frames, "End the run after N frames")->check(notNegative);
+  cli.add_option("--seconds", o.seconds, "End the run after S seconds of frame time")->check(notNegative);
   cli.add_flag("--verbose", o.verbose, "Also write the debug log to stderr");
-  cli.add_option("--script", o.script, "Run an automation script (with --headless)")->check(CLI::ExistingFile);
+  cli.add_option("--script", o.script, "Run an automation script (in the window when there is a display and no --headless)")->check(CLI::ExistingFile);
   cli.add_flag("--prefs", o.prefs, "Print every saved setting and exit");
   cli.add_option("--screenshot", o.screenshot, "Write a PNG of the screen after --frames frames");
   std::string size;

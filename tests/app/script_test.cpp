@@ -133,3 +133,40 @@ TEST_F(ScriptRun, UnknownCommandsAndMissingHooksFailClearly) {
 
 }  // namespace
 }  // namespace ih::app
+
+#include "app/options.hpp"
+
+namespace ih::app {
+namespace {
+
+TEST(CommandLine, BadArgumentsGiveExitCodeTwoAndGoodOnesParse) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<int> exit;
+  } cases[] = {
+      {{"--headless", "--frames", "10", "--fixed-dt", "0.02"}, std::nullopt},
+      {{"--frames", "-3"}, 2},
+      {{"--frames", "x"}, 2},
+      {{"--fixed-dt", "2"}, 2},
+      {{"--size", "12"}, 2},
+      {{"--bogus"}, 2},
+      {{"--version"}, 0},
+  };
+  for (auto& c : cases) {
+    std::vector<char*> argv{const_cast<char*>("ironhaul")};
+    for (auto& a : c.args) argv.push_back(a.data());
+    Options o;
+    EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o), c.exit) << c.args[0];
+  }
+  Options o;
+  std::vector<std::string> args{"ironhaul", "--size", "800x600", "--scene", "GamePlay"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o), std::nullopt);
+  EXPECT_EQ(o.width, 800);
+  EXPECT_EQ(o.height, 600);
+  EXPECT_EQ(o.scene, "GamePlay");
+}
+
+}  // namespace
+}  // namespace ih::app
