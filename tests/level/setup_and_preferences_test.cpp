@@ -290,6 +290,21 @@ INSTANTIATE_TEST_SUITE_P(Modes, MissingLevel,
                                            MissingLevelCase{"FreeRide", "GamePlayFreeRide", kFreeRide, 3, "FreeLevels"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The level-specific openings follow the Career number, in the Free ride scene too.
+TEST_F(SetupTest, FreeRideWithCareerNumberElevenSteersAsAShipAndShowsTheControlsAfterTwoSeconds) {
+  firstRunKeys(kFreeRide, 0);
+  setInt(keys::LevelNumber, 11);
+  load("GamePlayFreeRide");
+  Image& wheel = component<Image>("Driving Controls/Wheel/Picture");
+  EXPECT_EQ(wheel.sprite, gm().ship_steering);
+  EXPECT_TRUE(log.contains("ship"));
+  EXPECT_FALSE(active("Driving Controls"));
+  run(1.9);
+  EXPECT_FALSE(active("Driving Controls"));
+  run(0.2);
+  EXPECT_TRUE(active("Driving Controls"));
+}
+
 TEST_F(SetupTest, PositionPutsTheTruckOnTheLevelsMarkerAndLogs) {
   firstRunKeys(kCareer, 0);
   load("GamePlay");
