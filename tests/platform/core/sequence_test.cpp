@@ -72,6 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(From::Create, From::Show, From::Start, From::Physics, From::Frame, From::Late),
                        ::testing::Values(ScaleCase{1.0, 60}, ScaleCase{0.5, 120}, ScaleCase{0.0, -1})));
 
+// Counts the frames it sees, for ever.
+Sequence countFrames(int& counter) {
+  for (;;) {
+    co_await nextFrame();
+    ++counter;
+  }
+}
+
 class Waits : public RuntimeTest {
  protected:
   Starter* host = nullptr;
@@ -163,13 +171,7 @@ TEST_F(Waits, DelayedCallRunsOnceAfterItsDelay) {
 
 TEST_F(Waits, HidingTheObjectStopsSequencesButDisablingTheBehaviourDoesNot) {
   int ticks = 0;
-  auto seq = [&]() -> Sequence {
-    for (;;) {
-      co_await nextFrame();
-      ++ticks;
-    }
-  };
-  host->start(seq());
+  host->start(countFrames(ticks));
   host->setEnabled(false);
   frames(3);
   EXPECT_EQ(ticks, 3);
@@ -212,13 +214,7 @@ TEST_F(Waits, ASequenceThatHidesItsOwnObjectEndsSafely) {
 
 TEST_F(Waits, DestroyingTheOwnerStopsItsSequencesAtTheEndOfTheFrame) {
   int ticks = 0;
-  auto seq = [&]() -> Sequence {
-    for (;;) {
-      co_await nextFrame();
-      ++ticks;
-    }
-  };
-  host->start(seq());
+  host->start(countFrames(ticks));
   frames(1);
   rt.destroy(host->object());
   frames(1);  // the frame in which it goes still runs its sequence step
@@ -241,14 +237,8 @@ TEST_F(Waits, StartingOnAnInactiveObjectIsRefused) {
 
 TEST_F(Waits, StopEndsOneCopyOnly) {
   int a = 0, b = 0;
-  auto seq = [](int& counter) -> Sequence {
-    for (;;) {
-      co_await nextFrame();
-      ++counter;
-    }
-  };
-  SequenceId first = host->start(seq(a));
-  host->start(seq(b));
+  SequenceId first = host->start(countFrames(a));
+  host->start(countFrames(b));
   frames(2);
   host->stop(first);
   frames(2);
@@ -262,14 +252,8 @@ TEST_F(Waits, AnExceptionEndsOnlyThatSequence) {
     throw std::runtime_error("boom");
   };
   int ticks = 0;
-  auto good = [&]() -> Sequence {
-    for (;;) {
-      co_await nextFrame();
-      ++ticks;
-    }
-  };
   host->start(bad());
-  host->start(good());
+  host->start(countFrames(ticks));
   frames(3);
   EXPECT_EQ(ticks, 3);
 }
