@@ -76,6 +76,26 @@ TEST_F(ParkingTest, WhileIsParkingTheCounterDoesNotRun) {
   EXPECT_FALSE(gm().IsParkingTimeCompleted);
 }
 
+TEST_F(ParkingTest, OnLevelSixTheTruckAndFollowCameraGoBeforeTheCompletionCamera) {
+  play();
+  // The scene holds level 0 only: give the manager level 6's objects.
+  SceneObject& truck6 = rt.create("Level 7 Truck");
+  SceneObject& follow = rt.create("Level 7 Follow Camera");
+  SceneObject& camera = rt.create("Level 7 Complete Camera");
+  camera.setActive(false);
+  gm().Level7_Truck = &truck6;
+  gm().Level_7_DrvCam = &follow;
+  gm().LevelCompleteCameras.resize(7);
+  gm().LevelCompleteCameras[6] = &camera;
+  gm().CurrentLevel = 6;
+  park(4.1);
+  EXPECT_TRUE(gm().IsParkingTimeCompleted);
+  EXPECT_FALSE(truck6.activeSelf());
+  EXPECT_FALSE(follow.activeSelf());
+  EXPECT_TRUE(camera.activeSelf());
+  EXPECT_FALSE(active("Levels/Level 0/Complete Camera"));
+}
+
 // A FinishTrigger zone put where the truck can be moved in and out of it.
 class FinishTriggerTest : public ParkingTest {
  protected:

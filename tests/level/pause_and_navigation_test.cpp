@@ -1,6 +1,8 @@
 // The pause and settings panels, the back key, and the scene changes of the
 // outcome and pause panels through the loader on `Loading`.
 #include "level/gameplay_fixture.hpp"
+#include "platform/core/open_link.hpp"
+#include "state/links.hpp"
 
 namespace ih::testing {
 namespace {
@@ -224,6 +226,33 @@ TEST_F(PauseTest, MainMenuAsksForAnInterstitialAtOnceThenLoadsTheMenu) {
   EXPECT_TRUE(active("Loading"));
   EXPECT_EQ(rt.time().timeScale, 1.0);
   EXPECT_TRUE(runUntilScene("MainMenu", 6));
+}
+
+std::vector<std::string>& opened() {
+  static std::vector<std::string> links;
+  return links;
+}
+
+TEST_F(PauseTest, TheStoreLinksOpenTheirSettingsWithAClick) {
+  play();
+  BuildSettings settings;
+  ASSERT_TRUE(loadBuildSettings(IH_DEFAULT_ASSET_DIR, settings));
+  const nlohmann::json& links = settings.section("links");
+  opened().clear();
+  setLinkOpener([](const std::string& url) {
+    opened().push_back(url);
+    return true;
+  });
+  click("Canvas/GameUI/Pause");
+  int before = clicks();
+  ASSERT_TRUE(click("Canvas/PausePanel/Box/Rate"));
+  gm().More();
+  gm().MoreGame();
+  EXPECT_EQ(clicks(), before + 3);
+  EXPECT_EQ(opened(), (std::vector<std::string>{links.value(linkSettingName(LinkKind::GameStorePage), ""),
+                                                links.value(linkSettingName(LinkKind::DeveloperStorePage), ""),
+                                                links.value(linkSettingName(LinkKind::OtherGameStorePage), "")}));
+  EXPECT_FALSE(opened()[0].empty());
 }
 
 }  // namespace
