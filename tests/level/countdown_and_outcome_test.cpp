@@ -94,6 +94,8 @@ TEST_F(OutcomeTest, TimeOverShowsZerosThenTheFailedPanelTwoSecondsLaterThenFreez
   EXPECT_EQ(timeLines, 1);
   EXPECT_FALSE(active("Canvas/GameUI"));
   EXPECT_FALSE(active("Driving Controls"));
+  EXPECT_FALSE(sound("Music").isPlaying());
+  EXPECT_FALSE(sound("Music").isPaused());  // stopped, not paused
 
   run(1.9);
   EXPECT_FALSE(active("Canvas/ObjectiveFailed"));

@@ -299,10 +299,37 @@ TEST_F(SetupTest, FreeRideWithCareerNumberElevenSteersAsAShipAndShowsTheControls
   EXPECT_EQ(wheel.sprite, gm().ship_steering);
   EXPECT_TRUE(log.contains("ship"));
   EXPECT_FALSE(active("Driving Controls"));
+  // The scene has no ship start camera: lend it one; the sequence reads it after its wait.
+  SceneObject& startCam = rt.create("Ship Start Camera");
+  gm().Level_12_StartCam = &startCam;
   run(1.9);
   EXPECT_FALSE(active("Driving Controls"));
+  EXPECT_TRUE(startCam.activeSelf());
   run(0.2);
   EXPECT_TRUE(active("Driving Controls"));
+  EXPECT_FALSE(startCam.activeSelf());
+}
+
+TEST_F(SetupTest, CareerNumberSixHandsTheStartCameraOverAfterFourSecondsOfPlayTime) {
+  firstRunKeys(kFreeRide, 0);
+  setInt(keys::LevelNumber, 6);
+  load("GamePlayFreeRide");
+  SceneObject& startCam = rt.create("Level 7 Start Camera");
+  SceneObject& followCam = rt.create("Level 7 Follow Camera");
+  followCam.setActive(false);
+  gm().Level_7_StartCam = &startCam;
+  gm().Level_7_DrvCam = &followCam;
+  run(2);
+  gm().Pause();  // scaled time: a pause holds the hand-over
+  run(5);
+  EXPECT_TRUE(startCam.activeSelf());
+  gm().Resume();
+  run(1.9);
+  EXPECT_TRUE(startCam.activeSelf());
+  EXPECT_FALSE(followCam.activeSelf());
+  run(0.2);
+  EXPECT_FALSE(startCam.activeSelf());
+  EXPECT_TRUE(followCam.activeSelf());
 }
 
 TEST_F(SetupTest, PositionPutsTheTruckOnTheLevelsMarkerAndLogs) {

@@ -210,6 +210,42 @@ TEST_F(VehicleStatusTest, LeavingTheFinishResetsParkingAndEachEntryCompletes) {
   EXPECT_EQ(getInt(keys::LevelCompleted), 2);
 }
 
+// A trigger zone of the given tag where the truck can be put.
+SceneObject& addZone(Runtime& rt, const std::string& tag, Vec3 at) {
+  SceneObject& zone = rt.create(tag + " Zone", rt.find("Levels/Level 0"));
+  zone.setActive(false);
+  zone.setTag(tag);
+  zone.transform().setPosition(at);
+  BoxCollider& box = zone.add<BoxCollider>();
+  box.size = {8, 4, 8};
+  box.center = {0, 2, 0};
+  box.isTrigger = true;
+  zone.setActive(true);
+  return zone;
+}
+
+TEST_F(VehicleStatusTest, LavaFailsTheLevelAndUnknownTagsDoNothing) {
+  play();
+  gm().isPause = false;
+  addZone(rt, "Water", {-60, 0, 40});
+  addZone(rt, "lava", {-60, 0, 60});
+  addZone(rt, "Lava", {-60, 0, 80});
+  frames(1);
+  float fuel = truck().fuel;
+  placeTruck({-60, 0.3f, 40});
+  run(0.5);
+  placeTruck({-60, 0.3f, 60});  // tags are case-sensitive
+  run(2.5);
+  EXPECT_TRUE(active("Canvas/GameUI"));
+  EXPECT_FALSE(active("Canvas/ObjectiveFailed"));
+  EXPECT_FLOAT_EQ(truck().fuel, fuel);
+  placeTruck({-60, 0.3f, 80});
+  frames(3);
+  EXPECT_FALSE(active("Canvas/GameUI"));
+  run(2.1);
+  EXPECT_TRUE(active("Canvas/ObjectiveFailed"));
+}
+
 struct EmptyTankCase {
   const char* name;
   float fuel;
