@@ -4,6 +4,7 @@
 #include "level/gameplay_fixture.hpp"
 #include "mechanics/checkpoints.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/render/animator.hpp"
 
 namespace ih::testing {
 namespace {
@@ -168,6 +169,62 @@ TEST_F(CheckpointTest, TheFreeRideStatusReachesTheFinish) {
   run(1.2);
   EXPECT_TRUE(active("Canvas/ObjectiveComplete"));
   EXPECT_EQ(getInt(keys::LevelCompletedFree), 2);
+}
+
+// Zones the Free ride level does not have, put beside the road.
+SceneObject& addZone(Runtime& rt, const std::string& tag, Vec3 at) {
+  SceneObject& zone = rt.create(tag + " Zone", rt.find("Levels/Level 0"));
+  zone.setActive(false);
+  zone.setTag(tag);
+  zone.transform().setPosition(at);
+  BoxCollider& box = zone.add<BoxCollider>();
+  box.size = {8, 4, 8};
+  box.center = {0, 2, 0};
+  box.isTrigger = true;
+  zone.setActive(true);
+  return zone;
+}
+
+TEST_F(CheckpointTest, TheFreeRideStatusOpensGatesButNeitherDrainsFuelNorReactsToFuelZones) {
+  play();
+  truck().usesFuel = false;
+  truck().fuel = 50;
+  Animator& gate = addZone(rt, "Gate", {-60, 0, 40}).add<Animator>();
+  addZone(rt, "lowfuel", {-60, 0, 60});
+  frames(1);
+  placeTruck({-60, 0.3f, 40});
+  frames(3);
+  EXPECT_TRUE(gate.getBool("Open"));
+  EXPECT_FALSE(gate.getBool("Close"));
+  placeTruck({-60, 0.3f, 60});
+  frames(3);
+  EXPECT_FALSE(gate.getBool("Open"));
+  EXPECT_TRUE(gate.getBool("Close"));
+  EXPECT_FLOAT_EQ(truck().fuel, 50);
+}
+
+TEST_F(CheckpointTest, TheFreeRideStatusFailsOnLava) {
+  play();
+  gm().isPause = false;
+  addZone(rt, "Lava", {-60, 0, 40});
+  frames(1);
+  placeTruck({-60, 0.3f, 40});
+  run(2.2);
+  EXPECT_TRUE(active("Canvas/ObjectiveFailed"));
+}
+
+TEST_F(CheckpointTest, OnlyTheFirstHurdleHitOfTheFreeRideTruckReportsDamage) {
+  play();
+  placeTruck(positionOf("Levels/Level 0/Barrel 0") + Vec3{0, 0.5f, 2.5f});
+  ASSERT_TRUE(runUntil([&] { return log.contains("collider name==Barrel 0"); }, 1));
+  EXPECT_EQ(sound("Collision").playCount(), 1);
+  EXPECT_TRUE(component<GameControllerFree>(kTruck).isDamage);
+  run(1.6);
+  gm().IsDamage = false;  // only the vehicle status' own latch is left
+  placeTruck(positionOf("Levels/Level 0/Barrel 5") + Vec3{0, 0.5f, 2.5f});
+  ASSERT_TRUE(runUntil([&] { return log.contains("collider name==Barrel 5"); }, 1));
+  run(2);
+  EXPECT_EQ(sound("Collision").playCount(), 1);
 }
 
 TEST_F(CheckpointTest, TheArrowClosesSixTimesTheFrameTimeOfTheRemainingAngle) {
