@@ -171,7 +171,9 @@ TEST_P(ProgressRule, RaisesTheCountOnlyForTheHighestUnlockedLevel) {
   for (const std::string& l : log.texts())
     if (l.rfind("level", 0) == 0 || l.rfind("Level", 0) == 0 || l.rfind("Compelete", 0) == 0) rule.push_back(l);
   EXPECT_EQ(rule, c.lines);
-  if (c.after != c.count) EXPECT_EQ(c.mode == kCareer ? gm().levelCompelte : gm().levelCompelteFree, c.after);
+  if (c.after != c.count) {
+    EXPECT_EQ(c.mode == kCareer ? gm().levelCompelte : gm().levelCompelteFree, c.after);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

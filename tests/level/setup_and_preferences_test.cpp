@@ -5,8 +5,6 @@
 namespace ih::testing {
 namespace {
 
-using ::testing::Contains;
-
 constexpr const char* kButtonsToggle = "Canvas/SettingPanel/Box/ButtonsOption/Buttons";
 constexpr const char* kSteeringToggle = "Canvas/SettingPanel/Box/SteeringOption/Steering";
 constexpr const char* kTiltToggle = "Canvas/SettingPanel/Box/TiltOption/Tilt";

@@ -25,7 +25,6 @@ class VehicleStatusTest : public GameplayTest {
   void driveInto(const std::string& zone) { placeTruck(positionOf(kLevel + zone) + Vec3{0, 0.3f, 0}); }
   void driveAway() { placeTruck({-60, 0.3f, 0}); }
   GameController& status() { return component<GameController>(kTruck); }
-  int failedPanelShows = 0;
 };
 
 TEST_F(VehicleStatusTest, StartReadsTheSavedValuesLessOneAndFullHealth) {
