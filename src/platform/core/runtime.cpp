@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <exception>
+#include <string>
 
 #include "platform/core/log.hpp"
 
@@ -9,6 +11,19 @@ namespace ih {
 
 namespace {
 Runtime* gCurrent = nullptr;
+
+// A step that throws ends that step only: the error is logged, naming the
+// object, and the frame goes on, as a game must not stop on one faulty part.
+template <class Step>
+void guarded(Behaviour& b, const char* step, Step&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    errorLog(std::string(step) + " of " + b.className() + " on " + b.object().path() + " failed: " + e.what());
+  } catch (...) {
+    errorLog(std::string(step) + " of " + b.className() + " on " + b.object().path() + " failed");
+  }
+}
 constexpr double kMaxFrame = 1.0 / 3.0;
 constexpr int kMaxPhysicsSteps = 8;
 // Frames an asynchronous load spends "loading" before the swap, so a loading
@@ -125,7 +140,7 @@ void Runtime::frame(double unscaledSeconds) {
     time_.inPhysicsStep = true;
     std::vector<Behaviour*> list = frameList();
     for (Behaviour* b : list)
-      if (canStep(*b)) b->onPhysicsStep();
+      if (canStep(*b)) guarded(*b, "onPhysicsStep", [b] { b->onPhysicsStep(); });
     for (System* s : systems_) s->physicsStep(static_cast<float>(fixed));
     time_.fixedTime += fixed;
     ++time_.physicsStepCount;
@@ -141,7 +156,7 @@ void Runtime::frame(double unscaledSeconds) {
   {
     std::vector<Behaviour*> list = frameList();
     for (Behaviour* b : list)
-      if (canStep(*b)) b->onFrame();
+      if (canStep(*b)) guarded(*b, "onFrame", [b] { b->onFrame(); });
   }
 
   // 5. sequences and delayed calls
@@ -153,7 +168,7 @@ void Runtime::frame(double unscaledSeconds) {
   {
     std::vector<Behaviour*> list = frameList();
     for (Behaviour* b : list)
-      if (canStep(*b)) b->onLateFrame();
+      if (canStep(*b)) guarded(*b, "onLateFrame", [b] { b->onLateFrame(); });
   }
   for (System* s : systems_) s->afterFrame();
 
@@ -211,20 +226,20 @@ void Runtime::refreshShown(Behaviour& b, bool allowCreate) {
   bool active = o.activeInHierarchy() && !b.pendingDestroy_ && !o.pendingDestroy_;
   if (active && !b.created_ && allowCreate) {
     b.created_ = true;
-    b.onCreate();
+    guarded(b, "onCreate", [&b] { b.onCreate(); });
     active = o.activeInHierarchy() && !b.pendingDestroy_ && !o.pendingDestroy_;
   }
   bool want = active && b.enabled_ && b.created_;
   if (want && !b.shown_) {
     b.shown_ = true;
-    b.onShow();
+    guarded(b, "onShow", [&b] { b.onShow(); });
     if (b.shown_ && !b.started_ && !b.startQueued_) {
       b.startQueued_ = true;
       pendingStart_.push_back(Ref<Behaviour>(&b));
     }
   } else if (!want && b.shown_) {
     b.shown_ = false;
-    b.onHide();
+    guarded(b, "onHide", [&b] { b.onHide(); });
   }
 }
 
@@ -289,7 +304,7 @@ void Runtime::flushStarts() {
       b->startQueued_ = false;
       if (b->shown_ && !b->started_ && !b->pendingDestroy_) {
         b->started_ = true;
-        b->onStart();
+        guarded(*b, "onStart", [b] { b->onStart(); });
       }
     }
   }
@@ -352,7 +367,7 @@ void Runtime::destroyTree(SceneObject& o) {
         scheduler_.stopAllOf(*b);
         if (b->created_) {
           b->created_ = false;
-          b->onDestroy();
+          guarded(*b, "onDestroy", [b] { b->onDestroy(); });
         }
       }
       c->onDetach();
@@ -372,12 +387,12 @@ void Runtime::flushDestroyed() {
       if (auto* b = dynamic_cast<Behaviour*>(c)) {
         if (b->shown_) {
           b->shown_ = false;
-          b->onHide();
+          guarded(*b, "onHide", [b] { b->onHide(); });
         }
         scheduler_.stopAllOf(*b);
         if (b->created_) {
           b->created_ = false;
-          b->onDestroy();
+          guarded(*b, "onDestroy", [b] { b->onDestroy(); });
         }
       }
       c->onDetach();

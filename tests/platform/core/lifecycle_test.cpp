@@ -271,3 +271,36 @@ TEST_F(Lifecycle, AHeldFrameLeavesTheGameStillButKeepsInputAndServicesGoing) {
 
 }  // namespace
 }  // namespace ih
+
+#include "platform/core/log.hpp"
+
+namespace ih {
+namespace {
+
+struct Faulty : Behaviour {
+  IH_COMPONENT(Faulty)
+  int frames = 0;
+  void onStart() override { throw std::runtime_error("no start for you"); }
+  void onFrame() override {
+    ++frames;
+    throw std::runtime_error("broken");
+  }
+};
+
+TEST_F(Lifecycle, AThrowingStepIsLoggedAndTheFrameGoesOn) {
+  LogCapture log;
+  Faulty* faulty = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    auto& p = r.create("Parent");
+    faulty = &r.create("Bad", &p).add<Faulty>();
+    r.create("Good").add<Recorder>();
+  });
+  frames(2);
+  EXPECT_EQ(faulty->frames, 2);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "Good.frame"), 2);
+  EXPECT_TRUE(log.contains("onStart of Faulty on Parent/Bad failed: no start for you"));
+  EXPECT_EQ(log.count("onFrame of Faulty on Parent/Bad failed: broken"), 2);
+}
+
+}  // namespace
+}  // namespace ih
