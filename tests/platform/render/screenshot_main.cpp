@@ -1,11 +1,13 @@
-// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras]
+// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras|widgets]
 // Opens the window on the demo scene with an overlay that draws a known
-// rectangle, and writes the screen after FRAMES frames. Exit codes are
+// rectangle (or, with "widgets", the UI's canvas of every widget kind), and
+// writes the screen after FRAMES frames. Exit codes are
 // runWindowed's (3: no window could be opened), or 4 when an error was logged.
 #include <imgui.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/window_driver.hpp"
@@ -13,6 +15,9 @@
 #include "platform/render/components.hpp"
 #include "platform/render/demo_scene.hpp"
 #include "platform/render/overlay.hpp"
+#include "platform/ui/demo_canvas.hpp"
+#include "platform/ui/ui_overlay.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "screenshot_layout.hpp"
 
 int main(int argc, char** argv) {
@@ -56,12 +61,21 @@ int main(int argc, char** argv) {
     o2.backgroundColor = {1, 0, 0, 1};
     o2.setEnabled(false);
   }
-  ih::setOverlayDrawer([](ImDrawList& list, int, int) {
-    const auto& p = ih::testing::kOverlayPanel;
-    list.AddRectFilled(ImVec2(p.x, p.y), ImVec2(p.x + p.w, p.y + p.h), IM_COL32(p.r, p.g, p.b, 255));
-  });
+  std::unique_ptr<ih::UiSystem> ui;
+  if (extra == "widgets") {
+    ui = std::make_unique<ih::UiSystem>(rt);
+    rt.addSystem(ui.get());
+    ih::buildUiDemoCanvas(rt);
+    ih::installUiOverlay(rt);
+  } else {
+    ih::setOverlayDrawer([](ImDrawList& list, int, int) {
+      const auto& p = ih::testing::kOverlayPanel;
+      list.AddRectFilled(ImVec2(p.x, p.y), ImVec2(p.x + p.w, p.y + p.h), IM_COL32(p.r, p.g, p.b, 255));
+    });
+  }
   ih::LogCapture log;
   int code = ih::app::runWindowed(rt, o);
+  if (ui) rt.removeSystem(ui.get());
   // Any error line (a shader that does not build, a GL error) fails the run.
   for (const ih::LogLine& line : log.lines())
     if (line.level == ih::LogLevel::Error) {

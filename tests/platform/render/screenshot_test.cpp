@@ -18,6 +18,9 @@
 
 #include "platform/core/runtime.hpp"
 #include "platform/render/demo_scene.hpp"
+#include "platform/ui/demo_canvas.hpp"
+#include "platform/ui/ui_rect.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "screenshot_layout.hpp"
 
 extern char** environ;
@@ -223,6 +226,44 @@ TEST_P(Screenshot, WindowedRunWritesThePictureOfTheScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, Screenshot, ::testing::Values("es", "desktop"));
+
+TEST(ScreenshotWidgets, TheCanvasOfEveryWidgetKindDrawsOverTheSceneWithItsMarkerInPlace) {
+  constexpr int kW = 640, kH = 360;
+  std::string out = tempPng("widgets"), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, "es", "widgets", skip));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  Png png(out);
+  ASSERT_TRUE(png.loaded()) << out;
+
+  std::set<int> colours;
+  for (int y = 0; y < png.h; y += 3)
+    for (int x = 0; x < png.w; x += 3) {
+      Rgb c = png.at(x, y);
+      colours.insert((c.r / 16) << 8 | (c.g / 16) << 4 | (c.b / 16));
+    }
+  EXPECT_GT(colours.size(), 40u);
+
+  // Where the marker goes on this screen, from the same layout headless.
+  Runtime rt;
+  rt.screen().width = kW;
+  rt.screen().height = kH;
+  UiSystem ui(rt);
+  UiDemoInfo info;
+  rt.registerScene("Demo", [&](Runtime& r, Scene&) {
+    info = buildUiDemoCanvas(r);
+    return true;
+  });
+  ASSERT_TRUE(rt.loadSceneNow("Demo"));
+  ui.layout();
+  const ScreenRect& r = info.marker->get<UiRect>()->screenRect();
+  ASSERT_GT(r.width, 4);
+  int x = static_cast<int>(r.centerX()), y = kH - 1 - static_cast<int>(r.centerY());  // the PNG's rows go down
+  Rgb want{static_cast<int>(kUiDemoMarkerColor.r * 255), static_cast<int>(kUiDemoMarkerColor.g * 255),
+           static_cast<int>(kUiDemoMarkerColor.b * 255)};
+  Rgb c = png.at(x, y);
+  EXPECT_TRUE(near(c, want, 6)) << "marker at " << x << "," << y << " reads " << c.r << "," << c.g << "," << c.b;
+  ::unlink(out.c_str());
+}
 
 TEST(ScreenshotInspector, F1OpensTheInspectorOverTheScene) {
   constexpr int kW = 640, kH = 360;
