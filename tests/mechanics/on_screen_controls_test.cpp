@@ -77,3 +77,34 @@ TEST_F(OnScreenControls, TheButtonsSchemeShowsOnlyItsButtons) {
 
 }  // namespace
 }  // namespace ih::testing
+
+namespace ih::testing {
+namespace {
+
+TEST_F(OnScreenControls, OneFingerOnTheGasAndAnotherTurningTheWheel) {
+  VehicleControls::setScheme(2);
+  run(0.2);
+  ScreenRect gas = rectOf("Driving Controls/Pedals/Gas");
+  pointer(gas.centerX(), gas.centerY(), true);
+  ScreenRect r = rectOf("Driving Controls/Wheel/Picture");
+  float cx = r.centerX(), cy = r.centerY(), radius = r.width * 0.4f;
+  rt.input().injectTouch(2, cx, cy + radius, true);
+  rt.frame(kDt);
+  for (int i = 1; i <= 10; ++i) {
+    float a = 1.0f * i / 10;  // about 57 degrees clockwise
+    rt.input().injectTouch(2, cx + radius * std::sin(a), cy + radius * std::cos(a), true);
+    rt.frame(kDt);
+  }
+  DriveInput in = VehicleControls::playerInput(rt);
+  EXPECT_GT(in.throttle, 0.5f);
+  EXPECT_GT(in.steer, 0.1f);
+  run(2);
+  EXPECT_GT(truck().speedKmh(), 5);
+  rt.input().injectTouch(2, cx, cy, false);
+  pointer(gas.centerX(), gas.centerY(), false);
+  run(1);
+  EXPECT_EQ(VehicleControls::playerInput(rt).throttle, 0);
+}
+
+}  // namespace
+}  // namespace ih::testing

@@ -1,5 +1,6 @@
 #include "platform/input/input.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace ih {
@@ -40,6 +41,12 @@ void Input::injectPointerButton(PointerButton b, bool down) {
   queue_.push_back({Event::Button, static_cast<int>(b), down});
 }
 void Input::injectTouchCount(int n) { queue_.push_back({Event::Touches, n < 0 ? 0 : n}); }
+void Input::injectTouch(long long id, float x, float y, bool down) {
+  Event e{Event::Finger, 0, down, x, y};
+  e.id = id;
+  queue_.push_back(e);
+}
+
 void Input::injectTilt(float x, float y, float z, bool sensorPresent) {
   queue_.push_back({Event::Tilt, 0, sensorPresent, x, y, z});
 }
@@ -54,6 +61,8 @@ void Input::releaseAll() {
 void Input::beginFrame() {
   for (auto& s : state_) s.pressed = s.released = false;
   for (auto& s : buttons_) s.pressed = s.released = false;
+  std::erase_if(extraTouches_, [](const TouchPoint& t) { return t.released; });
+  for (auto& t : extraTouches_) t.pressed = false;
   auto apply = [](KeyState& s, bool down) {
     if (down && !s.held) s.pressed = true;
     if (!down && s.held) s.released = true;
@@ -65,6 +74,21 @@ void Input::beginFrame() {
       case Event::Button: apply(buttons_[e.code], e.down); break;
       case Event::Move: pointer_ = {e.x, e.y}; break;
       case Event::Touches: touches_ = e.code; break;
+      case Event::Finger: {
+        auto it = std::find_if(extraTouches_.begin(), extraTouches_.end(), [&](auto& t) { return t.id == e.id; });
+        if (e.down) {
+          if (it == extraTouches_.end()) {
+            extraTouches_.push_back({e.id, {e.x, e.y}, true, true, false});
+          } else {
+            it->position = {e.x, e.y};
+          }
+        } else if (it != extraTouches_.end()) {
+          it->position = {e.x, e.y};
+          it->held = false;
+          it->released = true;
+        }
+        break;
+      }
       case Event::Tilt:
         tilt_[0] = e.x;
         tilt_[1] = e.y;

@@ -30,6 +30,14 @@ struct Vec2f {
   float x = 0, y = 0;
 };
 
+// A finger on the screen other than the one driving the pointer, so that two
+// on-screen controls can be held at once (the gas pedal and the wheel).
+struct TouchPoint {
+  long long id = 0;
+  Vec2f position;  // pixels, origin bottom-left, like the pointer
+  bool pressed = false, held = false, released = false;  // this frame
+};
+
 class Input {
  public:
   // Queries for the current frame.
@@ -45,6 +53,8 @@ class Input {
   // Horizontal pointer movement this frame, in pixels scaled by 0.1.
   float pointerAxisX() const { return axisX_; }
   int touchCount() const { return touches_; }
+  // The extra fingers of this frame; one that lifted shows once with `released`.
+  const std::vector<TouchPoint>& extraTouches() const { return extraTouches_; }
   // Device tilt as a gravity direction (x right, y up, z out of the screen), in g.
   float tiltX() const { return tilt_[0]; }
   bool hasTiltSensor() const { return hasTilt_; }
@@ -54,6 +64,8 @@ class Input {
   void injectPointerMove(float x, float y);
   void injectPointerButton(PointerButton b, bool down);
   void injectTouchCount(int n);
+  // An extra finger: down (or moved while down) at x, y, or lifted.
+  void injectTouch(long long id, float x, float y, bool down);
   void injectTilt(float x, float y, float z, bool sensorPresent = true);
   // Releases everything held (focus lost, scene driver reset).
   void releaseAll();
@@ -65,10 +77,11 @@ class Input {
     bool held = false, pressed = false, released = false;
   };
   struct Event {
-    enum Kind { KeyEv, Move, Button, Touches, Tilt } kind;
+    enum Kind { KeyEv, Move, Button, Touches, Tilt, Finger } kind;
     int code = 0;
     bool down = false;
     float x = 0, y = 0, z = 0;
+    long long id = 0;  // a finger's
   };
   static int idx(Key k) { return static_cast<int>(k); }
   static int bi(PointerButton b) { return static_cast<int>(b); }
@@ -81,6 +94,7 @@ class Input {
   float tilt_[3] = {0, 0, 0};
   bool hasTilt_ = false;
   std::vector<Event> queue_;
+  std::vector<TouchPoint> extraTouches_;
 };
 
 }  // namespace ih

@@ -129,6 +129,16 @@ bool SdlInputTranslator::handle(const SDL_Event& e, Runtime& rt) {
     case SDL_FINGERMOTION: {
       // Finger positions are fractions of the window.
       float x = e.tfinger.x * windowW_, y = e.tfinger.y * windowH_;
+      SDL_FingerID id = e.tfinger.fingerId;
+      // Fingers that came down while another drove the pointer are extra
+      // touches until they lift, so two controls can be held at once.
+      if (e.type == SDL_FINGERDOWN && !fingers_.empty()) extraFingers_.insert(id);
+      if (extraFingers_.count(id)) {
+        float sx = static_cast<float>(drawableW_) / windowW_, sy = static_cast<float>(drawableH_) / windowH_;
+        in.injectTouch(static_cast<long long>(id), x * sx, static_cast<float>(drawableH_) - y * sy,
+                       e.type != SDL_FINGERUP);
+        if (e.type == SDL_FINGERUP) extraFingers_.erase(id);
+      }
       if (e.type == SDL_FINGERDOWN) {
         if (fingers_.empty()) {
           pointerFinger_ = e.tfinger.fingerId;

@@ -35,6 +35,7 @@ class SdlInputTranslator {
   void movePointer(Input& in, float xPoints, float yPoints);
   int windowW_ = 1, windowH_ = 1, drawableW_ = 1, drawableH_ = 1;
   std::set<SDL_FingerID> fingers_;
+  std::set<SDL_FingerID> extraFingers_;  // came down while another finger drove the pointer
   SDL_FingerID pointerFinger_ = 0;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
 };

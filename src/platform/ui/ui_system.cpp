@@ -86,6 +86,7 @@ void UiSystem::sceneUnloading() {
   layout_.nodes.clear();
   pressed_.reset();
   injected_.reset();
+  touchPressed_.clear();
   hovered_.reset();
   focus_.reset();
 }
@@ -132,8 +133,8 @@ void UiSystem::routePointer() {
 
   bool pressedNow = false;
   if (in.pointerPressed()) {
-    if (pressed_) release(false);
-    if (under) press(*under, p.x, p.y);
+    if (pressed_) release(pressed_, false);
+    if (under) press(pressed_, *under, p.x, p.y);
     pressedNow = true;
   } else if (SceneObject* held = pressed_.get(); held && in.pointerHeld()) {
     for (auto& w : pressablesOn(*held))
@@ -143,12 +144,33 @@ void UiSystem::routePointer() {
     // A press in this same frame may have moved or hidden things.
     if (pressedNow) layout();
     SceneObject* now = pressTargetFor(hitInLayout(p.x, p.y));
-    release(now && now == pressed_.get());
+    release(pressed_, now && now == pressed_.get());
+  }
+  routeExtraTouches();
+}
+
+// Extra fingers press, drag and release widgets the same way, each on its own.
+void UiSystem::routeExtraTouches() {
+  for (const TouchPoint& t : rt_.input().extraTouches()) {
+    Ref<SceneObject>& slot = touchPressed_[t.id];
+    if (t.pressed)
+      if (SceneObject* under = pressTargetFor(hitInLayout(t.position.x, t.position.y)))
+        press(slot, *under, t.position.x, t.position.y);
+    if (SceneObject* held = slot.get(); held && t.held && !t.pressed)
+      for (auto& w : pressablesOn(*held))
+        if (w) w->pointerDrag(t.position.x, t.position.y);
+    if (t.released) {
+      if (slot) {
+        SceneObject* now = pressTargetFor(hitInLayout(t.position.x, t.position.y));
+        release(slot, now && now == slot.get());
+      }
+      touchPressed_.erase(t.id);
+    }
   }
 }
 
-void UiSystem::press(SceneObject& target, float x, float y) {
-  pressed_ = &target;
+void UiSystem::press(Ref<SceneObject>& slot, SceneObject& target, float x, float y) {
+  slot = &target;
   for (auto& w : pressablesOn(target)) {
     if (!w) continue;
     if (auto* b = dynamic_cast<Button*>(w.get())) focus_ = b;
@@ -156,9 +178,9 @@ void UiSystem::press(SceneObject& target, float x, float y) {
   }
 }
 
-void UiSystem::release(bool overSameTarget) {
-  SceneObject* target = pressed_.get();
-  pressed_.reset();
+void UiSystem::release(Ref<SceneObject>& slot, bool overSameTarget) {
+  SceneObject* target = slot.get();
+  slot.reset();
   if (!target) return;
   auto list = pressablesOn(*target);
   for (auto& w : list)
@@ -169,7 +191,9 @@ void UiSystem::release(bool overSameTarget) {
 }
 
 void UiSystem::releaseIfGone() {
-  for (Ref<SceneObject>* held : {&pressed_, &injected_}) {
+  std::vector<Ref<SceneObject>*> slots{&pressed_, &injected_};
+  for (auto& [id, slot] : touchPressed_) slots.push_back(&slot);
+  for (Ref<SceneObject>* held : slots) {
     SceneObject* o = held->get();
     if (!o || o->activeInHierarchy()) continue;
     held->reset();

@@ -22,6 +22,8 @@
 //   click and setToggle refuse widgets that are not interactable.
 #pragma once
 
+#include <map>
+
 #include <optional>
 #include <string>
 
@@ -70,8 +72,11 @@ class UiSystem : public System {
  private:
   void routePointer();
   void routeKeys();
-  void press(SceneObject& target, float x, float y);
-  void release(bool overSameTarget);
+  // `slot` holds what a pointer presses: pressed_ for the pointer, one entry
+  // of touchPressed_ for each extra finger.
+  void press(Ref<SceneObject>& slot, SceneObject& target, float x, float y);
+  void release(Ref<SceneObject>& slot, bool overSameTarget);
+  void routeExtraTouches();
   void releaseIfGone();
   SceneObject* hitInLayout(float x, float y) const;
   SceneObject* pressTargetFor(SceneObject* hit) const;
@@ -81,7 +86,8 @@ class UiSystem : public System {
   Runtime& rt_;
   UiLayout layout_;
   Ref<SceneObject> pressed_;   // the object a pointer press is on
-  Ref<SceneObject> injected_;  // the object an injected pointerDown is on
+  Ref<SceneObject> injected_;
+  std::map<long long, Ref<SceneObject>> touchPressed_;  // by finger  // the object an injected pointerDown is on
   Ref<SceneObject> hovered_;
   Ref<Button> focus_;
 };

@@ -134,3 +134,30 @@ TEST_F(SdlInputTest, ClosingTheWindowAsksTheRuntimeToQuit) {
 
 }  // namespace
 }  // namespace ih
+
+namespace ih {
+namespace {
+
+TEST_F(SdlInputTest, ASecondFingerIsAnExtraTouchInDrawablePixels) {
+  send(finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f));
+  send(finger(SDL_FINGERDOWN, 8, 0.9f, 0.75f));
+  frames(1);
+  ASSERT_EQ(rt.input().extraTouches().size(), 1u);
+  const TouchPoint& t = rt.input().extraTouches()[0];
+  EXPECT_EQ(t.id, 8);
+  EXPECT_TRUE(t.pressed);
+  EXPECT_FLOAT_EQ(t.position.x, 1152);  // 0.9 of 1280
+  EXPECT_FLOAT_EQ(t.position.y, 180);   // a quarter up from the bottom of 720
+  // The pointer finger lifts: the pointer passes to finger 8, which stays an
+  // extra touch until it lifts too, so its widget is not pressed twice.
+  send(finger(SDL_FINGERUP, 7, 0.25f, 0.5f));
+  send(finger(SDL_FINGERUP, 8, 0.9f, 0.75f));
+  frames(1);
+  ASSERT_EQ(rt.input().extraTouches().size(), 1u);
+  EXPECT_TRUE(rt.input().extraTouches()[0].released);
+  frames(1);
+  EXPECT_TRUE(rt.input().extraTouches().empty());
+}
+
+}  // namespace
+}  // namespace ih

@@ -238,3 +238,66 @@ TEST_F(Pointer, EnterPressesTheFocusedButtonAndEscapeTheCanvasBackButton) {
 
 }  // namespace
 }  // namespace ih::testing
+
+namespace ih::testing {
+namespace {
+
+// Two fingers: the pointer holds the gas pedal while an extra finger holds
+// the steering button, and each lets go on its own.
+TEST_F(Pointer, AnExtraFingerHoldsAnotherWidgetAtTheSameTime) {
+  PointerEvents *gas = nullptr, *left = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas();
+    gas = &box(c, "Gas", 1700, 200, 200, 300).add<PointerEvents>();
+    left = &box(c, "Left", 200, 200, 200, 200).add<PointerEvents>();
+  });
+  pointerTo(1700, 200);
+  pointerButton(true);
+  frames(1);
+  rt.input().injectTouch(42, 200, 210, true);
+  frames(1);
+  EXPECT_TRUE(gas->isHeld());
+  EXPECT_TRUE(left->isHeld());
+  rt.input().injectTouch(42, 600, 600, true);  // slides off: still held
+  frames(5);
+  EXPECT_TRUE(left->isHeld());
+  rt.input().injectTouch(42, 600, 600, false);
+  frames(1);
+  EXPECT_FALSE(left->isHeld());
+  EXPECT_TRUE(gas->isHeld());
+  pointerButton(false);
+  frames(1);
+  EXPECT_FALSE(gas->isHeld());
+  // A finger that lifts in the frame it came down still presses and lets go.
+  int downs = 0, ups = 0;
+  left->addDownListener([&] { ++downs; });
+  left->addUpListener([&] { ++ups; });
+  rt.input().injectTouch(7, 200, 200, true);
+  rt.input().injectTouch(7, 200, 200, false);
+  frames(2);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(ups, 1);
+}
+
+TEST(ExtraTouches, LastOneFrameEachForPressedAndReleased) {
+  Input in;
+  in.injectTouch(1, 10, 20, true);
+  in.beginFrame();
+  ASSERT_EQ(in.extraTouches().size(), 1u);
+  EXPECT_TRUE(in.extraTouches()[0].pressed);
+  EXPECT_TRUE(in.extraTouches()[0].held);
+  in.injectTouch(1, 30, 20, true);
+  in.beginFrame();
+  EXPECT_FALSE(in.extraTouches()[0].pressed);
+  EXPECT_FLOAT_EQ(in.extraTouches()[0].position.x, 30);
+  in.injectTouch(1, 30, 20, false);
+  in.beginFrame();
+  ASSERT_EQ(in.extraTouches().size(), 1u);
+  EXPECT_TRUE(in.extraTouches()[0].released);
+  EXPECT_FALSE(in.extraTouches()[0].held);
+  in.beginFrame();
+  EXPECT_TRUE(in.extraTouches().empty());
+}
+
+}  // namespace
+}  // namespace ih::testing
