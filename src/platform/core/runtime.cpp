@@ -177,10 +177,7 @@ void Runtime::frame(double unscaledSeconds) {
     for (System* s : systems_) s->render();
   scheduler_.resumeDue(WaitKind::EndOfFrame);
   flushDestroyed();
-  if (!requestedLoad_.empty()) {
-    pendingLoad_ = std::move(requestedLoad_);
-    requestedLoad_.clear();
-  }
+  queueRequestedLoad();
   inFrame_ = false;
   for (System* s : systems_) s->endFrame();
 }
@@ -193,8 +190,15 @@ void Runtime::heldFrame(double unscaledSeconds) {
   if (!headless_)
     for (System* s : systems_) s->render();
   flushDestroyed();
+  queueRequestedLoad();
   inFrame_ = false;
   for (System* s : systems_) s->endFrame();
+}
+
+void Runtime::queueRequestedLoad() {
+  if (requestedLoad_.empty()) return;
+  pendingLoad_ = std::move(requestedLoad_);
+  requestedLoad_.clear();
 }
 
 bool Runtime::canStep(const Behaviour& b) const {

@@ -215,6 +215,8 @@ class Runtime {
   bool canStep(const Behaviour& b) const;
   bool buildScene(const std::string& name, std::unique_ptr<Scene>& out);
   void carryOutSceneChange();
+  // A direct load asked during a frame waits for the start of the next one.
+  void queueRequestedLoad();
   const std::vector<Behaviour*>& frameList();
   void collect(SceneObject& o, std::vector<Behaviour*>& out);
 
