@@ -36,6 +36,20 @@
 
 namespace ih::testing {
 
+// A trigger zone of the given tag where the truck can be put.
+inline SceneObject& addZone(Runtime& rt, const std::string& tag, Vec3 at) {
+  SceneObject& zone = rt.create(tag + " Zone", rt.find("Levels/Level 0"));
+  zone.setActive(false);
+  zone.setTag(tag);
+  zone.transform().setPosition(at);
+  BoxCollider& box = zone.add<BoxCollider>();
+  box.size = {8, 4, 8};
+  box.center = {0, 2, 0};
+  box.isTrigger = true;
+  zone.setActive(true);
+  return zone;
+}
+
 class GameplayTest : public ::testing::Test {
  protected:
   static constexpr double kDt = 1.0 / 60.0;

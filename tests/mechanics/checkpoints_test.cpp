@@ -171,20 +171,6 @@ TEST_F(CheckpointTest, TheFreeRideStatusReachesTheFinish) {
   EXPECT_EQ(getInt(keys::LevelCompletedFree), 2);
 }
 
-// Zones the Free ride level does not have, put beside the road.
-SceneObject& addZone(Runtime& rt, const std::string& tag, Vec3 at) {
-  SceneObject& zone = rt.create(tag + " Zone", rt.find("Levels/Level 0"));
-  zone.setActive(false);
-  zone.setTag(tag);
-  zone.transform().setPosition(at);
-  BoxCollider& box = zone.add<BoxCollider>();
-  box.size = {8, 4, 8};
-  box.center = {0, 2, 0};
-  box.isTrigger = true;
-  zone.setActive(true);
-  return zone;
-}
-
 TEST_F(CheckpointTest, TheFreeRideStatusOpensGatesButNeitherDrainsFuelNorReactsToFuelZones) {
   play();
   truck().usesFuel = false;

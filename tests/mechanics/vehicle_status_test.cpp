@@ -209,20 +209,6 @@ TEST_F(VehicleStatusTest, LeavingTheFinishResetsParkingAndEachEntryCompletes) {
   EXPECT_EQ(getInt(keys::LevelCompleted), 2);
 }
 
-// A trigger zone of the given tag where the truck can be put.
-SceneObject& addZone(Runtime& rt, const std::string& tag, Vec3 at) {
-  SceneObject& zone = rt.create(tag + " Zone", rt.find("Levels/Level 0"));
-  zone.setActive(false);
-  zone.setTag(tag);
-  zone.transform().setPosition(at);
-  BoxCollider& box = zone.add<BoxCollider>();
-  box.size = {8, 4, 8};
-  box.center = {0, 2, 0};
-  box.isTrigger = true;
-  zone.setActive(true);
-  return zone;
-}
-
 TEST_F(VehicleStatusTest, LavaFailsTheLevelAndUnknownTagsDoNothing) {
   play();
   gm().isPause = false;

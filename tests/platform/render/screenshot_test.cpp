@@ -133,6 +133,17 @@ class Png {
   int channels_ = 0;
 };
 
+// Not blank: how many colours the picture holds, coarsely counted.
+size_t coarseColours(const Png& png) {
+  std::set<int> colours;
+  for (int y = 0; y < png.h; y += 3)
+    for (int x = 0; x < png.w; x += 3) {
+      Rgb c = png.at(x, y);
+      colours.insert((c.r / 16) << 8 | (c.g / 16) << 4 | (c.b / 16));
+    }
+  return colours.size();
+}
+
 bool near(Rgb a, Rgb b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
@@ -184,14 +195,7 @@ TEST_P(Screenshot, WindowedRunWritesThePictureOfTheScene) {
   ASSERT_EQ(png.w, kW);
   ASSERT_EQ(png.h, kH);
 
-  // Not blank: many colours, coarsely counted.
-  std::set<int> colours;
-  for (int y = 0; y < png.h; y += 3)
-    for (int x = 0; x < png.w; x += 3) {
-      Rgb c = png.at(x, y);
-      colours.insert((c.r / 16) << 8 | (c.g / 16) << 4 | (c.b / 16));
-    }
-  EXPECT_GT(colours.size(), 40u);
+  EXPECT_GT(coarseColours(png), 40u);
 
   // Sky above (blue over red), ground below (green or grey, not sky blue).
   Rgb sky = png.at(kW / 2, 100);
@@ -235,13 +239,7 @@ TEST(ScreenshotWidgets, TheCanvasOfEveryWidgetKindDrawsOverTheSceneWithItsMarker
   Png png(out);
   ASSERT_TRUE(png.loaded()) << out;
 
-  std::set<int> colours;
-  for (int y = 0; y < png.h; y += 3)
-    for (int x = 0; x < png.w; x += 3) {
-      Rgb c = png.at(x, y);
-      colours.insert((c.r / 16) << 8 | (c.g / 16) << 4 | (c.b / 16));
-    }
-  EXPECT_GT(colours.size(), 40u);
+  EXPECT_GT(coarseColours(png), 40u);
 
   // Where the marker goes on this screen, from the same layout headless.
   Runtime rt;
