@@ -2,7 +2,10 @@
 # Configures (once) and builds the project into ./build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ccache makes rebuilds after a branch switch cheap; the build works without it.
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
 if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 fi
-cmake --build build -j"$(nproc)"
+cmake --build build -j"${IH_JOBS:-$(nproc)}"
