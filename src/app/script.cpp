@@ -147,130 +147,388 @@ bool ScriptRunner::beforeFrame() {
   return false;
 }
 
-ScriptRunner::Step ScriptRunner::execute(const ScriptCommand& c) {
-  const auto& w = c.words;
-  const std::string& op = w[0];
-  auto need = [&](size_t n) {
-    if (w.size() != n) {
-      fail(c, "expected " + std::to_string(n - 1) + " argument(s)");
-      return false;
-    }
+// What a command's or an expectation's parser hands on to its action.
+struct ScriptRunner::Args {
+  SceneObject* object = nullptr;
+  Key key = Key::None;
+  double value = 0;
+  long long frames = 0;
+  bool on = false;
+  bool until = false;      // wait until: the expectation starts at word 2
+  bool isInt = false;      // set / expect: an int setting, else a float
+  bool ever = false;       // log ever
+  size_t line = 0;         // file: the line number, 0 for any line
+  std::string name, pattern;
+};
+
+// A command: its first word, the parser that checks and converts the other
+// words (false after failing the run), and the action that carries it out.
+struct ScriptRunner::Command {
+  std::string_view name;
+  bool (*parse)(ScriptRunner&, const ScriptCommand&, Args&);
+  Step (*act)(ScriptRunner&, const ScriptCommand&, const Args&);
+};
+
+// An expectation: its first word, a parser given the words from `at` (`count`
+// of them, the name included) and the test, which fills `seen` when false.
+struct ScriptRunner::Expectation {
+  std::string_view name;
+  bool (*parse)(ScriptRunner&, const ScriptCommand&, size_t at, size_t count, Args&);
+  std::optional<bool> (*holds)(ScriptRunner&, const ScriptCommand&, const Args&, std::string& seen, bool consume);
+};
+
+bool ScriptRunner::need(const ScriptCommand& c, size_t words) {
+  if (c.words.size() == words) return true;
+  return fail(c, "expected " + std::to_string(words - 1) + " argument(s)");
+}
+
+long long ScriptRunner::framesFor(double seconds) const {
+  return std::max<long long>(1, std::llround(seconds / frameTime_));
+}
+
+const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
+  using R = ScriptRunner;
+  using C = const ScriptCommand&;
+  // Parsers several commands share.
+  static constexpr auto anything = [](R&, C, Args&) { return true; };
+  static constexpr auto path = [](R& r, C c, Args& a) {
+    if (!r.need(c, 2)) return false;
+    a.object = r.object(c.words[1]);
+    return a.object ? true : r.fail(c, "no object at this path");
+  };
+  static constexpr auto key = [](R& r, C c, Args& a) {
+    if (!r.need(c, 2)) return false;
+    a.key = keyFromName(c.words[1]);
+    return a.key != Key::None ? true : r.fail(c, "unknown key name");
+  };
+  static constexpr auto onOff = [](R& r, C c, Args& a) {
+    if (!r.need(c, 2)) return false;
+    auto on = flag(c.words[1]);
+    if (!on) return r.fail(c, "expected on or off");
+    a.on = *on;
     return true;
   };
-  auto framesFor = [&](double seconds) { return std::max<long long>(1, std::llround(seconds / frameTime_)); };
+  // Pointer commands differ only in the hook they call.
+  static constexpr auto pointer = [](R& r, C c, SceneObject& o, const std::function<bool(SceneObject&)>& hook) {
+    if (!hook) return r.fail(c, "this build has no UI"), Step::Stop;
+    if (!hook(o))
+      return r.fail(c, o.activeInHierarchy() ? "not a widget that takes presses" : "the object is inactive"), Step::Stop;
+    return Step::Next;
+  };
 
-  if (op == "wait") {
-    if (w.size() == 3 && w[1] == "frames") {
-      auto n = number(w[2]);
-      if (!n || *n < 1) return fail(c, "expected a frame count"), Step::Stop;
-      waitFrames_ = static_cast<long long>(*n);
-      return Step::Wait;
-    }
-    if (w.size() >= 3 && w[1] == "until") {
-      // wait until <expect words...> [within S]
-      double within = 30;
-      if (w.size() >= 5 && w[w.size() - 2] == "within") {
-        auto s = number(w.back());
-        if (!s || *s <= 0) return fail(c, "expected seconds after within"), Step::Stop;
-        within = *s;
-      }
-      waitUntil_ = &c;
-      waitUntilAt_ = 2;
-      waitFrames_ = framesFor(within);
-      std::string seen;
-      auto ok = check(c, 2, seen, true);
-      if (!ok) return Step::Stop;
-      if (*ok) {
-        waitUntil_ = nullptr;
-        waitFrames_ = 0;
-        return Step::Next;
-      }
-      return Step::Wait;
-    }
-    if (!need(2)) return Step::Stop;
-    auto s = number(w[1]);
-    if (!s || *s < 0) return fail(c, "expected seconds"), Step::Stop;
-    waitFrames_ = framesFor(*s);
-    return Step::Wait;
+  static const std::vector<Command> table = {
+      {"wait",
+       [](R& r, C c, Args& a) {
+         const auto& w = c.words;
+         if (w.size() == 3 && w[1] == "frames") {
+           auto n = number(w[2]);
+           if (!n || *n < 1) return r.fail(c, "expected a frame count");
+           a.frames = static_cast<long long>(*n);
+           return true;
+         }
+         if (w.size() >= 3 && w[1] == "until") {
+           // wait until <expect words...> [within S]
+           double within = 30;
+           if (w.size() >= 5 && w[w.size() - 2] == "within") {
+             auto s = number(w.back());
+             if (!s || *s <= 0) return r.fail(c, "expected seconds after within");
+             within = *s;
+           }
+           a.until = true;
+           a.frames = r.framesFor(within);
+           return true;
+         }
+         if (!r.need(c, 2)) return false;
+         auto s = number(w[1]);
+         if (!s || *s < 0) return r.fail(c, "expected seconds");
+         a.frames = r.framesFor(*s);
+         return true;
+       },
+       [](R& r, C c, const Args& a) {
+         r.waitFrames_ = a.frames;
+         if (!a.until) return Step::Wait;
+         r.waitUntil_ = &c;
+         r.waitUntilAt_ = 2;
+         std::string seen;
+         auto ok = r.check(c, 2, seen, true);
+         if (!ok) return Step::Stop;
+         if (*ok) {
+           r.waitUntil_ = nullptr;
+           r.waitFrames_ = 0;
+           return Step::Next;
+         }
+         return Step::Wait;
+       }},
+      {"click", path, [](R& r, C c, const Args& a) { return pointer(r, c, *a.object, r.hooks_.click); }},
+      {"press", path, [](R& r, C c, const Args& a) { return pointer(r, c, *a.object, r.hooks_.pointerDown); }},
+      {"release", path, [](R& r, C c, const Args& a) { return pointer(r, c, *a.object, r.hooks_.pointerUp); }},
+      {"toggle",
+       [](R& r, C c, Args& a) {
+         if (!r.need(c, 3)) return false;
+         a.object = r.object(c.words[1]);
+         auto on = flag(c.words[2]);
+         if (!a.object) return r.fail(c, "no object at this path");
+         if (!on) return r.fail(c, "expected on or off");
+         a.on = *on;
+         return true;
+       },
+       [](R& r, C c, const Args& a) {
+         if (!r.hooks_.setToggle || !r.hooks_.setToggle(*a.object, a.on))
+           return r.fail(c, "not an active toggle"), Step::Stop;
+         return Step::Next;
+       }},
+      {"key", key,
+       [](R& r, C, const Args& a) {
+         r.rt_.input().injectKey(a.key, true);
+         r.tapped_.push_back(a.key);
+         return Step::Next;
+       }},
+      {"keydown", key,
+       [](R& r, C, const Args& a) {
+         r.rt_.input().injectKey(a.key, true);
+         return Step::Next;
+       }},
+      {"keyup", key,
+       [](R& r, C, const Args& a) {
+         r.rt_.input().injectKey(a.key, false);
+         return Step::Next;
+       }},
+      {"hold",
+       [](R& r, C c, Args& a) {
+         if (!r.need(c, 3)) return false;
+         a.key = keyFromName(c.words[1]);
+         if (a.key == Key::None) return r.fail(c, "unknown key name");
+         auto s = number(c.words[2]);
+         if (!s || *s <= 0) return r.fail(c, "expected seconds");
+         a.frames = r.framesFor(*s);
+         return true;
+       },
+       [](R& r, C, const Args& a) {
+         r.rt_.input().injectKey(a.key, true);
+         r.held_.push_back({a.key, 0});
+         r.waitFrames_ = a.frames;
+         return Step::Wait;
+       }},
+      {"set",
+       [](R& r, C c, Args& a) {
+         if (!r.need(c, 4)) return false;
+         auto v = number(c.words[3]);
+         if (!v) return r.fail(c, "expected a number");
+         a.isInt = c.words[1] == "int";
+         if (!a.isInt && c.words[1] != "float") return r.fail(c, "expected int or float");
+         if (a.isInt && *v != std::floor(*v)) return r.fail(c, "expected an integer");
+         a.name = c.words[2];
+         a.value = *v;
+         return true;
+       },
+       [](R& r, C c, const Args& a) {
+         if (a.isInt ? !r.hooks_.setInt : !r.hooks_.setFloat)
+           return r.fail(c, "this build has no settings store"), Step::Stop;
+         if (a.isInt)
+           r.hooks_.setInt(a.name, static_cast<int>(a.value));
+         else
+           r.hooks_.setFloat(a.name, static_cast<float>(a.value));
+         return Step::Next;
+       }},
+      {"autopilot", onOff,
+       [](R& r, C c, const Args& a) {
+         if (!r.hooks_.autopilot) return r.fail(c, "this build has no autopilot"), Step::Stop;
+         r.hooks_.autopilot(a.on);
+         return Step::Next;
+       }},
+      {"expect", anything,
+       [](R& r, C c, const Args&) {
+         std::string seen;
+         auto ok = r.check(c, 1, seen, true);
+         if (!ok) return Step::Stop;
+         if (!*ok) return r.fail(c, "saw " + seen), Step::Stop;
+         return Step::Next;
+       }},
+      {"screenshot", [](R& r, C c, Args&) { return r.need(c, 2); },
+       [](R& r, C c, const Args&) {
+         if (!r.hooks_.screenshot || !r.hooks_.screenshot(c.words[1]))
+           return r.fail(c, "no screenshot could be taken"), Step::Stop;
+         // The picture is of the next frame, before any later command acts.
+         r.waitFrames_ = 1;
+         return Step::Wait;
+       }},
+      {"quit", anything, [](R&, C, const Args&) { return Step::Stop; }},
+  };
+  return table;
+}
+
+ScriptRunner::Step ScriptRunner::execute(const ScriptCommand& c) {
+  for (const Command& cmd : commandTable()) {
+    if (cmd.name != c.words[0]) continue;
+    Args a;
+    if (!cmd.parse(*this, c, a)) return Step::Stop;
+    return cmd.act(*this, c, a);
   }
-  if (op == "click" || op == "press" || op == "release") {
-    if (!need(2)) return Step::Stop;
-    SceneObject* o = object(w[1]);
-    if (!o) return fail(c, "no object at this path"), Step::Stop;
-    auto& hook = op == "click" ? hooks_.click : op == "press" ? hooks_.pointerDown : hooks_.pointerUp;
-    if (!hook) return fail(c, "this build has no UI"), Step::Stop;
-    if (!hook(*o)) return fail(c, o->activeInHierarchy() ? "not a widget that takes presses" : "the object is inactive"), Step::Stop;
-    return Step::Next;
-  }
-  if (op == "toggle") {
-    if (!need(3)) return Step::Stop;
-    SceneObject* o = object(w[1]);
-    auto on = flag(w[2]);
-    if (!o) return fail(c, "no object at this path"), Step::Stop;
-    if (!on) return fail(c, "expected on or off"), Step::Stop;
-    if (!hooks_.setToggle || !hooks_.setToggle(*o, *on)) return fail(c, "not an active toggle"), Step::Stop;
-    return Step::Next;
-  }
-  if (op == "key" || op == "keydown" || op == "keyup" || op == "hold") {
-    if (!need(op == "hold" ? 3 : 2)) return Step::Stop;
-    Key k = keyFromName(w[1]);
-    if (k == Key::None) return fail(c, "unknown key name"), Step::Stop;
-    if (op == "keyup") {
-      rt_.input().injectKey(k, false);
-      return Step::Next;
-    }
-    rt_.input().injectKey(k, true);
-    if (op == "key") tapped_.push_back(k);
-    if (op == "hold") {
-      auto s = number(w[2]);
-      if (!s || *s <= 0) return fail(c, "expected seconds"), Step::Stop;
-      held_.push_back({k, 0});
-      waitFrames_ = framesFor(*s);
-      return Step::Wait;
-    }
-    return Step::Next;
-  }
-  if (op == "set") {
-    if (!need(4)) return Step::Stop;
-    auto v = number(w[3]);
-    if (!v) return fail(c, "expected a number"), Step::Stop;
-    if (w[1] == "int") {
-      if (*v != std::floor(*v)) return fail(c, "expected an integer"), Step::Stop;
-      if (!hooks_.setInt) return fail(c, "this build has no settings store"), Step::Stop;
-      hooks_.setInt(w[2], static_cast<int>(*v));
-    } else if (w[1] == "float") {
-      if (!hooks_.setFloat) return fail(c, "this build has no settings store"), Step::Stop;
-      hooks_.setFloat(w[2], static_cast<float>(*v));
-    } else {
-      return fail(c, "expected int or float"), Step::Stop;
-    }
-    return Step::Next;
-  }
-  if (op == "autopilot") {
-    if (!need(2)) return Step::Stop;
-    auto on = flag(w[1]);
-    if (!on) return fail(c, "expected on or off"), Step::Stop;
-    if (!hooks_.autopilot) return fail(c, "this build has no autopilot"), Step::Stop;
-    hooks_.autopilot(*on);
-    return Step::Next;
-  }
-  if (op == "expect") {
-    std::string seen;
-    auto ok = check(c, 1, seen, true);
-    if (!ok) return Step::Stop;
-    if (!*ok) return fail(c, "saw " + seen), Step::Stop;
-    return Step::Next;
-  }
-  if (op == "screenshot") {
-    if (!need(2)) return Step::Stop;
-    if (!hooks_.screenshot || !hooks_.screenshot(w[1])) return fail(c, "no screenshot could be taken"), Step::Stop;
-    // The picture is of the next frame, before any later command acts.
-    waitFrames_ = 1;
-    return Step::Wait;
-  }
-  if (op == "quit") return Step::Stop;
   fail(c, "unknown command");
   return Step::Stop;
+}
+
+const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
+  using R = ScriptRunner;
+  using C = const ScriptCommand&;
+  // `count` is the expectation's words with its name; these check the rest.
+  static constexpr auto need = [](R& r, C c, size_t at, size_t count, size_t args) {
+    if (count == args + 1) return true;
+    return r.fail(c, "expected " + std::to_string(args) + " argument(s) after " + c.words[at]);
+  };
+  static constexpr auto pathAndFlag = [](R& r, C c, size_t at, size_t count, Args& a) {
+    if (!need(r, c, at, count, 2)) return false;
+    auto want = flag(c.words[at + 2]);
+    if (!want) return r.fail(c, "expected true or false");
+    a.name = c.words[at + 1];
+    a.on = *want;
+    return true;
+  };
+  static constexpr auto matches = [](const std::string& pattern, const std::string& text) {
+    return isPattern(pattern) ? wildcardMatch(pattern, text) : text == pattern;
+  };
+  static constexpr auto setting = [](R& r, C c, size_t at, size_t count, Args& a) {
+    if (!need(r, c, at, count, 2)) return false;
+    auto want = number(c.words[at + 2]);
+    if (!want) return r.fail(c, "expected a number");
+    if (!r.hooks_.getInt || !r.hooks_.getFloat) return r.fail(c, "this build has no settings store");
+    a.isInt = c.words[at] == "int";
+    a.name = c.words[at + 1];
+    a.value = *want;
+    return true;
+  };
+  static constexpr auto logLine = [](R& r, C c, size_t at, size_t count, Args& a) {
+    a.ever = count == 3 && c.words[at + 1] == "ever";
+    if (!a.ever && !need(r, c, at, count, 1)) return false;
+    a.pattern = c.words[at + (a.ever ? 2 : 1)];
+    return true;
+  };
+  // Whether a matching line was written; consuming moves the mark past it.
+  static constexpr auto logged = [](R& r, const Args& a, bool consumeWhenMissing, bool consume, size_t& from,
+                                    std::vector<LogLine>& lines) {
+    lines = r.log_.lines();
+    from = a.ever ? 0 : std::min(r.logMark_, lines.size());
+    bool found = false;
+    for (size_t i = from; i < lines.size() && !found; ++i) found = matches(a.pattern, lines[i].text);
+    if (consume && (consumeWhenMissing || found)) r.logMark_ = lines.size();
+    return found;
+  };
+
+  static const std::vector<Expectation> table = {
+      {"scene",
+       [](R& r, C c, size_t at, size_t count, Args& a) {
+         if (!need(r, c, at, count, 1)) return false;
+         a.name = c.words[at + 1];
+         return true;
+       },
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         seen = "scene \"" + r.rt_.activeSceneName() + "\"";
+         return r.rt_.activeSceneName() == a.name;
+       }},
+      {"log", logLine,
+       [](R& r, C, const Args& a, std::string& seen, bool consume) -> std::optional<bool> {
+         size_t from = 0;
+         std::vector<LogLine> lines;
+         bool found = logged(r, a, false, consume, from, lines);
+         seen = lines.size() > from ? "last line \"" + lines.back().text + "\"" : "no new lines";
+         return found;
+       }},
+      {"nolog", logLine,
+       [](R& r, C, const Args& a, std::string& seen, bool consume) -> std::optional<bool> {
+         size_t from = 0;
+         std::vector<LogLine> lines;
+         bool found = logged(r, a, true, consume, from, lines);
+         seen = "that line";
+         return !found;
+       }},
+      {"int", setting,
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         int v = r.hooks_.getInt(a.name);
+         seen = numberText(v);
+         return static_cast<double>(v) == a.value;
+       }},
+      {"float", setting,
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         float v = r.hooks_.getFloat(a.name);
+         seen = numberText(v);
+         return v == static_cast<float>(a.value);
+       }},
+      {"active", pathAndFlag,
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         bool active = o && o->activeInHierarchy();
+         seen = o ? (active ? "active" : "inactive") : "no such object";
+         return active == a.on;
+       }},
+      {"text",
+       [](R& r, C c, size_t at, size_t count, Args& a) {
+         if (!need(r, c, at, count, 2)) return false;
+         a.name = c.words[at + 1];
+         a.pattern = c.words[at + 2];
+         return true;
+       },
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         if (!o) {
+           seen = "no such object";
+           return false;
+         }
+         auto text = r.hooks_.labelText ? r.hooks_.labelText(*o) : std::nullopt;
+         if (!text) {
+           seen = "no label on it";
+           return false;
+         }
+         seen = "\"" + *text + "\"";
+         return matches(a.pattern, *text);
+       }},
+      {"playing", pathAndFlag,
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         auto playing = o && r.hooks_.audioPlaying ? r.hooks_.audioPlaying(*o) : std::nullopt;
+         if (!playing) {
+           seen = o ? "no audio source on it" : "no such object";
+           return false;
+         }
+         seen = *playing ? "playing" : "not playing";
+         return *playing == a.on;
+       }},
+      {"file",
+       // file NAME PATTERN: some line matches; file NAME N PATTERN: line N (from 1) does.
+       [](R& r, C c, size_t at, size_t count, Args& a) {
+         if (count == 4) {
+           auto n = number(c.words[at + 2]);
+           if (!n || *n < 1 || *n != std::floor(*n)) return r.fail(c, "expected a line number");
+           a.line = static_cast<size_t>(*n);
+         } else if (!need(r, c, at, count, 2)) {
+           return false;
+         }
+         a.name = c.words[at + 1];
+         a.pattern = c.words[at + (a.line ? 3 : 2)];
+         if (a.name.find('/') != std::string::npos || a.name.find("..") != std::string::npos)
+           return r.fail(c, "only files of the data folder, by plain name");
+         return true;
+       },
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         auto lines = r.hooks_.dataFileLines ? r.hooks_.dataFileLines(a.name) : std::nullopt;
+         if (!lines) {
+           seen = "no such file";
+           return false;
+         }
+         if (a.line) {
+           if (a.line > lines->size()) {
+             seen = std::to_string(lines->size()) + " line(s)";
+             return false;
+           }
+           seen = "\"" + (*lines)[a.line - 1] + "\"";
+           return matches(a.pattern, (*lines)[a.line - 1]);
+         }
+         for (const std::string& l : *lines)
+           if (matches(a.pattern, l)) return true;
+         seen = std::to_string(lines->size()) + " line(s), none matching";
+         return false;
+       }},
+  };
+  return table;
 }
 
 std::optional<bool> ScriptRunner::check(const ScriptCommand& c, size_t at, std::string& seen, bool consume) {
@@ -278,124 +536,14 @@ std::optional<bool> ScriptRunner::check(const ScriptCommand& c, size_t at, std::
   size_t n = w.size();
   // A trailing "within S" belongs to wait until.
   if (n >= at + 2 && w[n - 2] == "within") n -= 2;
-  auto args = n - at;
-  if (args < 1) return fail(c, "expected what to check"), std::nullopt;
-  const std::string& what = w[at];
-  auto arg = [&](size_t i) -> const std::string& { return w[at + i]; };
-  auto need = [&](size_t count) {
-    if (args != count + 1) {
-      fail(c, "expected " + std::to_string(count) + " argument(s) after " + what);
-      return false;
-    }
-    return true;
-  };
-
-  if (what == "scene") {
-    if (!need(1)) return std::nullopt;
-    seen = "scene \"" + rt_.activeSceneName() + "\"";
-    return rt_.activeSceneName() == arg(1);
+  if (n < at + 1) return fail(c, "expected what to check"), std::nullopt;
+  for (const Expectation& e : expectationTable()) {
+    if (e.name != w[at]) continue;
+    Args a;
+    if (!e.parse(*this, c, at, n - at, a)) return std::nullopt;
+    return e.holds(*this, c, a, seen, consume);
   }
-  if (what == "log" || what == "nolog") {
-    bool ever = args == 3 && arg(1) == "ever";
-    if (!ever && !need(1)) return std::nullopt;
-    const std::string& pattern = ever ? arg(2) : arg(1);
-    auto lines = log_.lines();
-    size_t from = ever ? 0 : std::min(logMark_, lines.size());
-    bool found = false;
-    for (size_t i = from; i < lines.size() && !found; ++i)
-      found = isPattern(pattern) ? wildcardMatch(pattern, lines[i].text) : lines[i].text == pattern;
-    if (consume && (what == "nolog" || found)) logMark_ = lines.size();
-    if (what == "nolog") {
-      seen = "that line";
-      return !found;
-    }
-    seen = lines.size() > from ? "last line \"" + lines.back().text + "\"" : "no new lines";
-    return found;
-  }
-  if (what == "int" || what == "float") {
-    if (!need(2)) return std::nullopt;
-    auto want = number(arg(2));
-    if (!want) return fail(c, "expected a number"), std::nullopt;
-    if (!hooks_.getInt || !hooks_.getFloat) return fail(c, "this build has no settings store"), std::nullopt;
-    if (what == "int") {
-      int v = hooks_.getInt(arg(1));
-      seen = numberText(v);
-      return static_cast<double>(v) == *want;
-    }
-    float v = hooks_.getFloat(arg(1));
-    seen = numberText(v);
-    return v == static_cast<float>(*want);
-  }
-  if (what == "active") {
-    if (!need(2)) return std::nullopt;
-    auto want = flag(arg(2));
-    if (!want) return fail(c, "expected true or false"), std::nullopt;
-    SceneObject* o = object(arg(1));
-    bool active = o && o->activeInHierarchy();
-    seen = o ? (active ? "active" : "inactive") : "no such object";
-    return active == *want;
-  }
-  if (what == "text") {
-    if (!need(2)) return std::nullopt;
-    SceneObject* o = object(arg(1));
-    if (!o) {
-      seen = "no such object";
-      return false;
-    }
-    auto text = hooks_.labelText ? hooks_.labelText(*o) : std::nullopt;
-    if (!text) {
-      seen = "no label on it";
-      return false;
-    }
-    seen = "\"" + *text + "\"";
-    return isPattern(arg(2)) ? wildcardMatch(arg(2), *text) : *text == arg(2);
-  }
-  if (what == "playing") {
-    if (!need(2)) return std::nullopt;
-    auto want = flag(arg(2));
-    if (!want) return fail(c, "expected true or false"), std::nullopt;
-    SceneObject* o = object(arg(1));
-    auto playing = o && hooks_.audioPlaying ? hooks_.audioPlaying(*o) : std::nullopt;
-    if (!playing) {
-      seen = o ? "no audio source on it" : "no such object";
-      return false;
-    }
-    seen = *playing ? "playing" : "not playing";
-    return *playing == *want;
-  }
-  if (what == "file") {
-    // file NAME PATTERN: some line matches; file NAME N PATTERN: line N (from 1) does.
-    std::optional<size_t> lineNo;
-    if (args == 4) {
-      auto n = number(arg(2));
-      if (!n || *n < 1 || *n != std::floor(*n)) return fail(c, "expected a line number"), std::nullopt;
-      lineNo = static_cast<size_t>(*n);
-    } else if (!need(2)) {
-      return std::nullopt;
-    }
-    const std::string& pattern = lineNo ? arg(3) : arg(2);
-    if (arg(1).find('/') != std::string::npos || arg(1).find("..") != std::string::npos)
-      return fail(c, "only files of the data folder, by plain name"), std::nullopt;
-    auto lines = hooks_.dataFileLines ? hooks_.dataFileLines(arg(1)) : std::nullopt;
-    if (!lines) {
-      seen = "no such file";
-      return false;
-    }
-    auto matches = [&](const std::string& l) { return isPattern(pattern) ? wildcardMatch(pattern, l) : l == pattern; };
-    if (lineNo) {
-      if (*lineNo > lines->size()) {
-        seen = std::to_string(lines->size()) + " line(s)";
-        return false;
-      }
-      seen = "\"" + (*lines)[*lineNo - 1] + "\"";
-      return matches((*lines)[*lineNo - 1]);
-    }
-    for (const std::string& l : *lines)
-      if (matches(l)) return true;
-    seen = std::to_string(lines->size()) + " line(s), none matching";
-    return false;
-  }
-  fail(c, "unknown expectation \"" + what + "\"");
+  fail(c, "unknown expectation \"" + w[at] + "\"");
   return std::nullopt;
 }
 

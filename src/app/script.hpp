@@ -88,8 +88,19 @@ class ScriptRunner {
 
  private:
   enum class Step { Next, Wait, Stop };
+  struct Args;
+  struct Command;
+  struct Expectation;
+  // Every command and every expectation, by name: adding one is one entry.
+  static const std::vector<Command>& commandTable();
+  static const std::vector<Expectation>& expectationTable();
+
   Step execute(const ScriptCommand& c);
+  // Fails the run and returns false.
   bool fail(const ScriptCommand& c, const std::string& why);
+  // True when the command has exactly `words` words; fails the run otherwise.
+  bool need(const ScriptCommand& c, size_t words);
+  long long framesFor(double seconds) const;
   // Evaluates an "expect ..." command's words (from index `at`); fills `seen` when false.
   std::optional<bool> check(const ScriptCommand& c, size_t at, std::string& seen, bool consume);
   SceneObject* object(const std::string& path) const;

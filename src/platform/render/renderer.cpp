@@ -405,35 +405,86 @@ Mat4 shadowMatrix(const SunState& sun, const Camera& cam) {
 
 }  // namespace
 
+// One frame's inputs, shared by the passes.
+struct Renderer::Frame {
+  FrameScene scene;
+  Environment defaults;
+  const Environment* env = &defaults;
+  SunState sun;
+  bool shadows = false;
+  Mat4 shadowViewProj;
+  int width = 1, height = 1;
+};
+
+namespace {
+
+SunState sunOf(const SunLight* light) {
+  SunState sun;
+  if (!light) {
+    sun.color = {0.9f, 0.9f, 0.9f, 1};
+    return sun;
+  }
+  sun.towardsSun = -light->transform().forward();
+  sun.color = scaled(light->color, light->intensity);
+  sun.shadows = light->shadows;
+  sun.distance = std::max(5.0f, light->shadowDistance);
+  sun.strength = clamp01(light->shadowStrength);
+  return sun;
+}
+
+// Shadows follow the camera that covers the most of the screen (the main
+// view, not a mirror or a minimap).
+const Camera& mainCamera(const std::vector<Camera*>& cameras) {
+  const Camera* main = cameras.front();
+  for (const Camera* c : cameras)
+    if (c->viewportSize.x * c->viewportSize.y > main->viewportSize.x * main->viewportSize.y) main = c;
+  return *main;
+}
+
+// The shader takes a few lamps; the nearest ones matter most.
+struct NearestLights {
+  float position[kMaxLights * 4] = {}, color[kMaxLights * 4] = {};
+  int count = 0;
+};
+
+NearestLights nearestLights(const std::vector<LightItem>& all, Vec3 camPos) {
+  std::vector<const LightItem*> nearest;
+  for (const LightItem& l : all) nearest.push_back(&l);
+  size_t keep = std::min(nearest.size(), static_cast<size_t>(kMaxLights));
+  std::partial_sort(nearest.begin(), nearest.begin() + keep, nearest.end(),
+                    [&](const LightItem* a, const LightItem* b) {
+                      return distance(a->position, camPos) < distance(b->position, camPos);
+                    });
+  NearestLights out;
+  for (const LightItem* lp : nearest) {
+    const LightItem& l = *lp;
+    if (out.count == kMaxLights) break;
+    float* p = out.position + out.count * 4;
+    float* c = out.color + out.count * 4;
+    p[0] = l.position.x, p[1] = l.position.y, p[2] = l.position.z, p[3] = std::max(0.01f, l.range);
+    c[0] = l.color.r, c[1] = l.color.g, c[2] = l.color.b, c[3] = 1;
+    ++out.count;
+  }
+  return out;
+}
+
+}  // namespace
+
 void Renderer::render() {
   if (rt_.headless() || !gpu_) return;
-  Gpu& g = *gpu_;
-  const int W = std::max(1, rt_.screen().width), H = std::max(1, rt_.screen().height);
-  FrameScene f = collectFrameScene(rt_);
+  Frame fr;
+  fr.width = std::max(1, rt_.screen().width);
+  fr.height = std::max(1, rt_.screen().height);
+  fr.scene = collectFrameScene(rt_);
+  const FrameScene& f = fr.scene;
   stats_ = {static_cast<int>(f.cameras.size()), f.meshCount, 0, static_cast<int>(f.batches.size())};
+  if (f.environment) fr.env = f.environment;
+  fr.sun = sunOf(f.sun);
 
-  Environment defaults;
-  const Environment& env = f.environment ? *f.environment : defaults;
-  SunState sun;
-  if (f.sun) {
-    sun.towardsSun = -f.sun->transform().forward();
-    sun.color = scaled(f.sun->color, f.sun->intensity);
-    sun.shadows = f.sun->shadows;
-    sun.distance = std::max(5.0f, f.sun->shadowDistance);
-    sun.strength = clamp01(f.sun->shadowStrength);
-  } else {
-    sun.color = {0.9f, 0.9f, 0.9f, 1};
-  }
-
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, W, H);
-  glClearColor(0, 0, 0, 1);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  clearScreen(fr);
   if (f.cameras.empty()) return;
 
-  g.upload(f);
+  gpu_->upload(f);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -441,175 +492,181 @@ void Renderer::render() {
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
 
-  // 1. Shadow pass from the sun around the first camera.
-  Mat4 shadowVP;
-  bool shadows = sun.shadows && sun.towardsSun.y > 0.02f;
-  if (shadows) {
-    // Shadows follow the camera that covers the most of the screen (the
-    // main view, not a mirror or a minimap).
-    const Camera* main = f.cameras.front();
-    for (const Camera* c : f.cameras)
-      if (c->viewportSize.x * c->viewportSize.y > main->viewportSize.x * main->viewportSize.y) main = c;
-    shadowVP = shadowMatrix(sun, *main);
-    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glUseProgram(g.depthProgram);
-    glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, shadowVP.m);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    for (size_t i = 0; i < f.batches.size(); ++i) {
-      const DrawBatch& b = f.batches[i];
-      // A flat plane lies on what it would shadow; leaving it out spares filling
-      // the whole shadow map with the ground.
-      if (!b.castShadows || b.unlit || b.mesh.shape == MeshShape::Plane) continue;
-      const GpuMesh& m = g.meshFor(b.mesh);
-      glBindVertexArray(m.vao);
-      g.pointInstances(g.firstInstance[i], false);
-      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(b.instances.size()));
-      ++stats_.drawCalls;
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
+  fr.shadows = fr.sun.shadows && fr.sun.towardsSun.y > 0.02f;
+  if (fr.shadows) shadowPass(fr);
+  for (Camera* cam : f.cameras) cameraPass(fr, *cam);
 
-  // 2. Each camera in depth order.
-  for (Camera* cam : f.cameras) {
-    int vx = static_cast<int>(cam->viewportOrigin.x * W), vy = static_cast<int>(cam->viewportOrigin.y * H);
-    int vw = static_cast<int>(cam->viewportSize.x * W), vh = static_cast<int>(cam->viewportSize.y * H);
-    vx = std::clamp(vx, 0, W);
-    vy = std::clamp(vy, 0, H);
-    vw = std::clamp(vw, 0, W - vx);
-    vh = std::clamp(vh, 0, H - vy);
-    if (vw <= 0 || vh <= 0) continue;
-    glViewport(vx, vy, vw, vh);
-    glScissor(vx, vy, vw, vh);
-    glEnable(GL_SCISSOR_TEST);
-    Mat4 viewProj = cam->projection(static_cast<float>(vw) / vh) * cam->view();
-    Vec3 camPos = cam->transform().position();
-
-    switch (cam->clearFlags) {
-      case CameraClear::Sky:
-      case CameraClear::DepthOnly:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        break;
-      case CameraClear::SolidColor:
-        glClearColor(cam->backgroundColor.r, cam->backgroundColor.g, cam->backgroundColor.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        break;
-      case CameraClear::Nothing:
-        break;
-    }
-    glUseProgram(g.meshProgram);
-    auto& u = g.mesh;
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
-    glUniformMatrix4fv(u.shadowViewProj, 1, GL_FALSE, shadowVP.m);
-    glUniform1i(u.tex, 0);
-    glUniform1i(u.shadow, 1);
-    setVec3(u.sunDir, sun.towardsSun);
-    setColor(u.sunColor, sun.color);
-    setColor(u.skyColor, env.skyTop);
-    setColor(u.groundColor, env.ground);
-    glUniform1f(u.ambient, env.ambient);
-    glUniform1f(u.shadowStrength, sun.strength);
-    glUniform1f(u.useShadow, shadows ? 1.0f : 0.0f);
-    setVec3(u.camPos, camPos);
-    setColor(u.fogColor, env.fogColor);
-    glUniform3f(u.fog, env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
-    // The shader takes a few lamps; the nearest ones matter most.
-    std::vector<const LightItem*> nearest;
-    for (const LightItem& l : f.lights) nearest.push_back(&l);
-    size_t keep = std::min(nearest.size(), static_cast<size_t>(kMaxLights));
-    std::partial_sort(nearest.begin(), nearest.begin() + keep, nearest.end(),
-                      [&](const LightItem* a, const LightItem* b) {
-                        return distance(a->position, camPos) < distance(b->position, camPos);
-                      });
-    float lightPos[kMaxLights * 4] = {}, lightColor[kMaxLights * 4] = {};
-    int lights = 0;
-    for (const LightItem* lp : nearest) {
-      const LightItem& l = *lp;
-      if (lights == kMaxLights) break;
-      float* p = lightPos + lights * 4;
-      float* c = lightColor + lights * 4;
-      p[0] = l.position.x, p[1] = l.position.y, p[2] = l.position.z, p[3] = std::max(0.01f, l.range);
-      c[0] = l.color.r, c[1] = l.color.g, c[2] = l.color.b, c[3] = 1;
-      ++lights;
-    }
-    glUniform1i(u.lightCount, lights);
-    glUniform4fv(u.lightPos, kMaxLights, lightPos);
-    glUniform4fv(u.lightColor, kMaxLights, lightColor);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, g.shadowTex);
-    glActiveTexture(GL_TEXTURE0);
-
-    int boundTexture = -1;
-    for (size_t i = 0; i < f.batches.size(); ++i) {
-      const DrawBatch& b = f.batches[i];
-      if (static_cast<int>(b.texture) != boundTexture) {
-        glBindTexture(GL_TEXTURE_2D, g.textureFor(b.texture));
-        boundTexture = static_cast<int>(b.texture);
-      }
-      glUniform2f(u.texOffset, b.textureOffset.x, b.textureOffset.y);
-      glUniform2f(u.tiling, std::max(1e-4f, b.tiling.x), std::max(1e-4f, b.tiling.y));
-      glUniform1f(u.unlit, b.unlit ? 1.0f : 0.0f);
-      const GpuMesh& m = g.meshFor(b.mesh);
-      glBindVertexArray(m.vao);
-      g.pointInstances(g.firstInstance[i], true);
-      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(b.instances.size()));
-      ++stats_.drawCalls;
-    }
-
-    // The sky goes in after the meshes, at the far plane, so only the pixels
-    // nothing covers pay for it.
-    if (cam->clearFlags == CameraClear::Sky) {
-      glDepthMask(GL_FALSE);
-      glDisable(GL_CULL_FACE);
-      glUseProgram(g.skyProgram);
-      Mat4 inv = inverse(viewProj);
-      glUniformMatrix4fv(g.sky.invViewProj, 1, GL_FALSE, inv.m);
-      setColor(g.sky.top, env.skyTop);
-      setColor(g.sky.horizon, env.skyHorizon);
-      setColor(g.sky.ground, env.ground);
-      setVec3(g.sky.sunDir, sun.towardsSun);
-      setColor(g.sky.sunColor, sun.color);
-      glBindVertexArray(g.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++stats_.drawCalls;
-      glEnable(GL_CULL_FACE);
-      glDepthMask(GL_TRUE);
-    }
-
-    // 3. Lamp glows, added on top without writing depth.
-    std::vector<float> glows;
-    for (const LightItem& l : f.lights)
-      if (l.glowSize > 0)
-        glows.insert(glows.end(), {l.position.x, l.position.y, l.position.z, l.glowSize, l.color.r, l.color.g,
-                                   l.color.b, 1});
-    if (!glows.empty()) {
-      glUseProgram(g.glowProgram);
-      glUniformMatrix4fv(g.glow.viewProj, 1, GL_FALSE, viewProj.m);
-      setVec3(g.glow.camRight, cam->transform().right());
-      setVec3(g.glow.camUp, cam->transform().up());
-      glBindBuffer(GL_ARRAY_BUFFER, g.glowInstances);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glows.size() * sizeof(float)), glows.data(),
-                   GL_STREAM_DRAW);
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_ONE, GL_ONE);
-      glDepthMask(GL_FALSE);
-      glDisable(GL_CULL_FACE);
-      glBindVertexArray(g.glowVao);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(glows.size() / 8));
-      ++stats_.drawCalls;
-      glDepthMask(GL_TRUE);
-      glDisable(GL_BLEND);
-      glEnable(GL_CULL_FACE);
-    }
-  }
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, W, H);
+  glViewport(0, 0, fr.width, fr.height);
+}
+
+void Renderer::clearScreen(const Frame& fr) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, fr.width, fr.height);
+  glClearColor(0, 0, 0, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Depth from the sun, centred on the main camera, into the shadow map.
+void Renderer::shadowPass(Frame& fr) {
+  Gpu& g = *gpu_;
+  const FrameScene& f = fr.scene;
+  fr.shadowViewProj = shadowMatrix(fr.sun, mainCamera(f.cameras));
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(g.depthProgram);
+  glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, fr.shadowViewProj.m);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  for (size_t i = 0; i < f.batches.size(); ++i) {
+    const DrawBatch& b = f.batches[i];
+    // A flat plane lies on what it would shadow; leaving it out spares filling
+    // the whole shadow map with the ground.
+    if (!b.castShadows || b.unlit || b.mesh.shape == MeshShape::Plane) continue;
+    const GpuMesh& m = g.meshFor(b.mesh);
+    glBindVertexArray(m.vao);
+    g.pointInstances(g.firstInstance[i], false);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.instances.size()));
+    ++stats_.drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// One camera into its viewport: clear, meshes, sky, lamp glows.
+void Renderer::cameraPass(const Frame& fr, const Camera& cam) {
+  const int W = fr.width, H = fr.height;
+  int vx = static_cast<int>(cam.viewportOrigin.x * W), vy = static_cast<int>(cam.viewportOrigin.y * H);
+  int vw = static_cast<int>(cam.viewportSize.x * W), vh = static_cast<int>(cam.viewportSize.y * H);
+  vx = std::clamp(vx, 0, W);
+  vy = std::clamp(vy, 0, H);
+  vw = std::clamp(vw, 0, W - vx);
+  vh = std::clamp(vh, 0, H - vy);
+  if (vw <= 0 || vh <= 0) return;
+  glViewport(vx, vy, vw, vh);
+  glScissor(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  Mat4 viewProj = cam.projection(static_cast<float>(vw) / vh) * cam.view();
+
+  switch (cam.clearFlags) {
+    case CameraClear::Sky:
+    case CameraClear::DepthOnly:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClear::SolidColor:
+      glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClear::Nothing:
+      break;
+  }
+  meshPass(fr, cam, viewProj);
+  // The sky goes in after the meshes, at the far plane, so only the pixels
+  // nothing covers pay for it.
+  if (cam.clearFlags == CameraClear::Sky) skyPass(fr, viewProj);
+  glowPass(fr, cam, viewProj);
+}
+
+void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj) {
+  Gpu& g = *gpu_;
+  const FrameScene& f = fr.scene;
+  const Environment& env = *fr.env;
+  const SunState& sun = fr.sun;
+  Vec3 camPos = cam.transform().position();
+  glUseProgram(g.meshProgram);
+  auto& u = g.mesh;
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
+  glUniformMatrix4fv(u.shadowViewProj, 1, GL_FALSE, fr.shadowViewProj.m);
+  glUniform1i(u.tex, 0);
+  glUniform1i(u.shadow, 1);
+  setVec3(u.sunDir, sun.towardsSun);
+  setColor(u.sunColor, sun.color);
+  setColor(u.skyColor, env.skyTop);
+  setColor(u.groundColor, env.ground);
+  glUniform1f(u.ambient, env.ambient);
+  glUniform1f(u.shadowStrength, sun.strength);
+  glUniform1f(u.useShadow, fr.shadows ? 1.0f : 0.0f);
+  setVec3(u.camPos, camPos);
+  setColor(u.fogColor, env.fogColor);
+  glUniform3f(u.fog, env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
+  NearestLights lights = nearestLights(f.lights, camPos);
+  glUniform1i(u.lightCount, lights.count);
+  glUniform4fv(u.lightPos, kMaxLights, lights.position);
+  glUniform4fv(u.lightColor, kMaxLights, lights.color);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+  glActiveTexture(GL_TEXTURE0);
+
+  int boundTexture = -1;
+  for (size_t i = 0; i < f.batches.size(); ++i) {
+    const DrawBatch& b = f.batches[i];
+    if (static_cast<int>(b.texture) != boundTexture) {
+      glBindTexture(GL_TEXTURE_2D, g.textureFor(b.texture));
+      boundTexture = static_cast<int>(b.texture);
+    }
+    glUniform2f(u.texOffset, b.textureOffset.x, b.textureOffset.y);
+    glUniform2f(u.tiling, std::max(1e-4f, b.tiling.x), std::max(1e-4f, b.tiling.y));
+    glUniform1f(u.unlit, b.unlit ? 1.0f : 0.0f);
+    const GpuMesh& m = g.meshFor(b.mesh);
+    glBindVertexArray(m.vao);
+    g.pointInstances(g.firstInstance[i], true);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.instances.size()));
+    ++stats_.drawCalls;
+  }
+}
+
+void Renderer::skyPass(const Frame& fr, const Mat4& viewProj) {
+  Gpu& g = *gpu_;
+  const Environment& env = *fr.env;
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(g.skyProgram);
+  Mat4 inv = inverse(viewProj);
+  glUniformMatrix4fv(g.sky.invViewProj, 1, GL_FALSE, inv.m);
+  setColor(g.sky.top, env.skyTop);
+  setColor(g.sky.horizon, env.skyHorizon);
+  setColor(g.sky.ground, env.ground);
+  setVec3(g.sky.sunDir, fr.sun.towardsSun);
+  setColor(g.sky.sunColor, fr.sun.color);
+  glBindVertexArray(g.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+}
+
+// Lamp glows, added on top without writing depth.
+void Renderer::glowPass(const Frame& fr, const Camera& cam, const Mat4& viewProj) {
+  Gpu& g = *gpu_;
+  std::vector<float> glows;
+  for (const LightItem& l : fr.scene.lights)
+    if (l.glowSize > 0)
+      glows.insert(glows.end(),
+                   {l.position.x, l.position.y, l.position.z, l.glowSize, l.color.r, l.color.g, l.color.b, 1});
+  if (glows.empty()) return;
+  glUseProgram(g.glowProgram);
+  glUniformMatrix4fv(g.glow.viewProj, 1, GL_FALSE, viewProj.m);
+  setVec3(g.glow.camRight, cam.transform().right());
+  setVec3(g.glow.camUp, cam.transform().up());
+  glBindBuffer(GL_ARRAY_BUFFER, g.glowInstances);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glows.size() * sizeof(float)), glows.data(),
+               GL_STREAM_DRAW);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(g.glowVao);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(glows.size() / 8));
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
 }
 
 }  // namespace ih

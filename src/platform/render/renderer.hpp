@@ -40,6 +40,15 @@ class Renderer : public System {
 
  private:
   struct Gpu;
+  struct Frame;
+  // The passes of render(), in the order they run.
+  void clearScreen(const Frame& fr);
+  void shadowPass(Frame& fr);
+  void cameraPass(const Frame& fr, const Camera& cam);
+  void meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj);
+  void skyPass(const Frame& fr, const Mat4& viewProj);
+  void glowPass(const Frame& fr, const Camera& cam, const Mat4& viewProj);
+
   Runtime& rt_;
   std::unique_ptr<Gpu> gpu_;
   RenderStats stats_;
