@@ -1,11 +1,27 @@
-// Frame time of the demo scene grown to 500 meshes at 1280x720, drawn for
-// real (window, shadows, sky, fog, lamp glows), against a 16 ms budget.
+// Frame time at 1280x720, drawn for real: the game's own scenes through the
+// window driver (the main menu; Career level 0 driven by the autopilot), and
+// the demo scene grown to 500 meshes (shadows, sky, fog, lamp glows).
 // Needs a display (DISPLAY=:99 under Xvfb); skipped with a message otherwise.
+// On the software renderer the budgets are 6 ms (menu) and 12 ms (gameplay).
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "app/game_setup.hpp"
+#include "app/script.hpp"
+#include "app/window_driver.hpp"
+#include "platform/ads/local_ads.hpp"
+#include "platform/core/data_folder.hpp"
+#include "platform/core/settings_store.hpp"
+#include "platform/data/build_settings.hpp"
+#include "platform/data/scene_files.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "platform/vehicle/autopilot.hpp"
 
 #include "platform/render/demo_scene.hpp"
 #include "platform/render/components.hpp"
@@ -92,6 +108,89 @@ void BM_Collect500Meshes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ih::collectFrameScene(rt).meshCount);
 }
 
+// A real scene through the window driver, as the game runs it (3D, UI
+// overlay, present), uncapped. `script` gets it going; frames are timed from
+// one step to the next once `measureFrom` says so, and the median is reported.
+void realScene(benchmark::State& state, const char* scene, const char* script, double budgetMs) {
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "ih-render-XXXXXX").string();
+  if (!mkdtemp(folder.data())) return state.SkipWithError("no temporary folder");
+  ih::BuildSettings build;
+  if (!ih::loadBuildSettings(IH_DEFAULT_ASSET_DIR, build)) return state.SkipWithError("no settings file");
+  auto store = ih::openSavedSettings("");
+  std::vector<double> frames;
+  for (auto _ : state) {
+    ih::Runtime rt;
+    rt.addSystem(store.get());
+    ih::installSceneFiles(rt, IH_DEFAULT_ASSET_DIR);
+    {
+      ih::app::GameServices services(rt, build, folder, false);
+      bool going = script == nullptr;
+      ih::app::ScriptHooks hooks;
+      hooks.click = [&services](ih::SceneObject& o) { return services.ui().click(o); };
+      hooks.setInt = [](const std::string& k, int v) { ih::SavedSettings::current().setInt(k, v); };
+      hooks.setFloat = [](const std::string& k, float v) { ih::SavedSettings::current().setFloat(k, v); };
+      hooks.autopilot = [&going](bool on) {
+        ih::Autopilot::setEnabledGlobally(on);
+        going = true;
+      };
+      std::vector<ih::app::ScriptCommand> commands;
+      ih::app::parseScript(script ? script : "wait 1000\n", commands);
+      ih::app::ScriptRunner runner(rt, hooks, std::move(commands), 1.0 / 60);
+      runner.applyLeadingSettings();
+      if (!rt.loadSceneNow(scene)) return state.SkipWithError("the scene did not load");
+      constexpr int kWarm = 30, kMeasured = 300;
+      int counted = -kWarm;
+      auto last = std::chrono::steady_clock::now();
+      ih::app::WindowOptions w;
+      w.vsync = false;
+      w.maxFramesPerSecond = 0;
+      w.fixedFrameTime = true;
+      w.step = [&](ih::Runtime& r, double dt) {
+        auto now = std::chrono::steady_clock::now();
+        if (going && counted++ >= 0) frames.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        if (counted >= kMeasured || !runner.beforeFrame()) return r.requestQuit();
+        ih::ads::frameOrHold(r, dt);
+      };
+      if (ih::app::runWindowed(rt, w) == ih::app::kNoWindow) return state.SkipWithError("no window to draw in");
+      ih::Autopilot::setEnabledGlobally(false);
+    }
+    rt.removeSystem(store.get());
+  }
+  fs::remove_all(folder);
+  if (frames.empty()) return state.SkipWithError("no frame was measured");
+  std::sort(frames.begin(), frames.end());
+  double median = frames[frames.size() / 2], p90 = frames[frames.size() * 9 / 10];
+  state.counters["median_ms"] = median;
+  state.counters["p90_ms"] = p90;
+  char label[96];
+  std::snprintf(label, sizeof label, "median %.1f ms, %s the %.0f ms budget", median,
+                median <= budgetMs ? "within" : "over", budgetMs);
+  state.SetLabel(label);
+}
+
+void BM_MainMenuFrame(benchmark::State& state) { realScene(state, "MainMenu", nullptr, 6); }
+
+void BM_CareerLevel0Frame(benchmark::State& state) {
+  realScene(state, "GamePlay", R"(set float "Sound Value" 1
+set float "Music Value" 1
+set int "First Time Play" 1
+set int Controlls 1
+set int "Level Completed" 1
+set int Modes 1
+set int "Level Number" 0
+wait until active Canvas/Objective/Dialog/Play true within 30
+click Canvas/Objective/Dialog/Play
+click "Canvas/Controls Hint/Box/OK"
+autopilot on
+wait 1000
+)",
+            12);
+}
+
+BENCHMARK(BM_MainMenuFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CareerLevel0Frame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesBatched)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesEachItsOwnBatch)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesNoShadows)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -22,6 +22,9 @@ struct WindowOptions {
   double seconds = -1;    // < 0: no limit (frame time)
   double fixedDt = 1.0 / 60.0;
   bool vsync = true;
+  // Without vsync, frames are held to this rate (the display's, 60 when it
+  // does not say); 0 draws as fast as the machine can (benchmarks).
+  double maxFramesPerSecond = 60;
   bool desktopGl = false;  // skip OpenGL ES and use desktop GL 3.3 core
   // Runs one step of the game (a frame, or a held frame while a full-screen
   // ad is up); Runtime::frame when empty.
