@@ -16,12 +16,14 @@ class Recorder : public Behaviour {
  public:
   IH_COMPONENT(Recorder)
   std::function<void(Recorder&)> whenFrame;
+  std::function<void(Recorder&)> whenPhysics;
   void onCreate() override { note("create"); }
   void onShow() override { note("show"); }
   void onHide() override { note("hide"); }
   void onStart() override { note("start"); }
   void onPhysicsStep() override {
     if (recordPhysics) note("physics");
+    if (whenPhysics) whenPhysics(*this);
   }
   void onFrame() override {
     note("frame");
@@ -31,7 +33,6 @@ class Recorder : public Behaviour {
   void onDestroy() override { note("destroy"); }
   bool recordPhysics = false;
 
- private:
   void note(const char* step) { journal.push_back(object().name() + "." + step); }
 };
 
@@ -135,6 +136,89 @@ TEST_F(Lifecycle, DestroyMidFrameKeepsTheObjectUntilTheEndOfThatFrame) {
   // Hide steps for the whole tree first, then destroy steps.
   std::vector<std::string> tail(journal.end() - 4, journal.end());
   EXPECT_THAT(tail, ElementsAre("V.hide", "V2.hide", "V.destroy", "V2.destroy"));
+}
+
+struct KillCase {
+  const char* name;
+  bool fromPhysicsStep;  // else from the frame step
+  void (*kill)(Runtime&, SceneObject& victim);
+};
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+
+class DestroyedBeforeItsTurn : public Lifecycle, public ::testing::WithParamInterface<KillCase> {};
+
+// The killer comes first in hierarchy order, so the victim has not had this
+// frame's steps yet when it is marked; it gets none of them.
+TEST_P(DestroyedBeforeItsTurn, GetsNoFurtherStepOfThatFrame) {
+  Recorder* killer = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    killer = &r.create("K").add<Recorder>();
+    killer->recordPhysics = true;
+    r.create("V", &r.create("P")).add<Recorder>().recordPhysics = true;
+  });
+  frames(1, 0.02);
+  journal.clear();
+  const KillCase& c = GetParam();
+  auto kill = [&](Recorder& self) {
+    if (SceneObject* v = self.object().runtime().find("P/V")) c.kill(self.object().runtime(), *v);
+  };
+  (c.fromPhysicsStep ? killer->whenPhysics : killer->whenFrame) = kill;
+  frames(1, 0.02);  // one physics step, one frame step
+  if (c.fromPhysicsStep)
+    EXPECT_THAT(journal, ElementsAre("K.physics", "K.frame", "K.late", "V.hide", "V.destroy"));
+  else
+    EXPECT_THAT(journal, ElementsAre("K.physics", "V.physics", "K.frame", "K.late", "V.hide", "V.destroy"));
+}
+
+void killObject(Runtime& r, SceneObject& v) { r.destroy(v); }
+void killParent(Runtime& r, SceneObject& v) { r.destroy(*v.parent()); }
+void killBehaviour(Runtime& r, SceneObject& v) { r.destroy(*v.get<Recorder>()); }
+
+INSTANTIATE_TEST_SUITE_P(Ways, DestroyedBeforeItsTurn,
+                         ::testing::Values(KillCase{"ObjectInFrameStep", false, killObject},
+                                           KillCase{"ParentInFrameStep", false, killParent},
+                                           KillCase{"BehaviourInFrameStep", false, killBehaviour},
+                                           KillCase{"ObjectInPhysicsStep", true, killObject},
+                                           KillCase{"ParentInPhysicsStep", true, killParent}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Notes what the frame loop does around the behaviours.
+class Journal : public System {
+ public:
+  void physicsStep(float) override { journal.push_back("system.physicsStep"); }
+  void afterFrame() override { journal.push_back("system.afterFrame"); }
+  void endFrame() override { journal.push_back("system.endFrame"); }
+};
+
+TEST_F(Lifecycle, OneFrameRunsItsStepsAndResumesEachKindOfWaitAtItsPlace) {
+  Recorder* rec = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    rec = &r.create("A").add<Recorder>();
+    rec->recordPhysics = true;
+  });
+  frames(1, 0.02);
+  using Awaiter = decltype(nextFrame());
+  auto forEver = [](Recorder& self, Awaiter (*next)(), const char* step) -> Sequence {
+    for (;;) {
+      co_await next();
+      self.note(step);
+    }
+  };
+  rec->start(forEver(*rec, [] { return nextPhysicsStep(); }, "afterPhysicsStep"));
+  rec->start(forEver(*rec, [] { return endOfFrame(); }, "endOfFrame"));
+  rec->start(forEver(*rec, [] { return waitRealtime(0); }, "realtime"));
+  rec->start(forEver(*rec, [] { return wait(0); }, "scaled"));
+  rec->start(forEver(*rec, [] { return nextFrame(); }, "nextFrame"));
+  Journal system;
+  rt.addSystem(&system);
+  journal.clear();
+  frames(1, 0.02);
+  rt.removeSystem(&system);
+  // Sequences due this frame resume between the frame step and the late
+  // step, so whatever they move is where the late step (cameras, arrows) sees it.
+  EXPECT_THAT(journal, ElementsAre("A.physics", "system.physicsStep", "A.afterPhysicsStep", "A.frame", "A.nextFrame",
+                                   "A.scaled", "A.realtime", "A.late", "system.afterFrame", "A.endOfFrame",
+                                   "system.endFrame"));
 }
 
 TEST_F(Lifecycle, DirectLoadReplacesTheSceneOnTheNextFrameAndKeptAliveObjectsSurvive) {
@@ -267,6 +351,56 @@ TEST_F(Lifecycle, AHeldFrameLeavesTheGameStillButKeepsInputAndServicesGoing) {
   EXPECT_EQ(counter.ended, 1);
   rt.setHeadless(true);
   rt.removeSystem(&counter);
+}
+
+// Asks for a scene as a full-screen ad closing would: inside a held frame.
+class LoadWhenHeld : public System {
+ public:
+  LoadWhenHeld(Runtime& rt, std::string scene) : rt_(rt), scene_(std::move(scene)) {}
+  void heldFrame(double) override { rt_.loadScene(scene_); }
+
+ private:
+  Runtime& rt_;
+  std::string scene_;
+};
+
+class HeldFrameLoad : public Lifecycle {
+ protected:
+  void SetUp() override {
+    Lifecycle::SetUp();
+    for (const char* name : {"Second", "Third"})
+      rt.registerScene(name, [name](Runtime& r, Scene&) {
+        r.create(std::string("In") + name).add<Recorder>();
+        return true;
+      });
+    loadNow("First", [](Runtime& r) { r.create("Old").add<Recorder>(); });
+    frames(1);
+  }
+  void heldFrameAsking(const std::string& scene) {
+    LoadWhenHeld asker(rt, scene);
+    rt.addSystem(&asker);
+    rt.heldFrame(kDt);
+    rt.removeSystem(&asker);
+  }
+};
+
+TEST_F(HeldFrameLoad, IsCarriedOutAtTheStartOfTheNextFrame) {
+  heldFrameAsking("Second");
+  EXPECT_EQ(rt.activeSceneName(), "First");
+  EXPECT_TRUE(rt.sceneChangePending());
+  journal.clear();
+  rt.frame(kDt);
+  EXPECT_EQ(rt.activeSceneName(), "Second");
+  EXPECT_THAT(journal, ElementsAre("Old.hide", "Old.destroy", "InSecond.create", "InSecond.show", "InSecond.start",
+                                   "InSecond.frame", "InSecond.late"));
+}
+
+TEST_F(HeldFrameLoad, ANewerLoadAskedAfterItWins) {
+  heldFrameAsking("Second");
+  rt.loadScene("Third");  // between frames, after the held one
+  frames(3);
+  EXPECT_EQ(rt.activeSceneName(), "Third");
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "InSecond.create"), 0);
 }
 
 }  // namespace

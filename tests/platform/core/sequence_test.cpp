@@ -15,13 +15,19 @@ class Starter : public Behaviour {
  public:
   IH_COMPONENT(Starter)
   From from = From::Frame;
+  WaitKind kind = WaitKind::Scaled;
   double seconds = 1.0;
   long long startedFrame = -1, resumedFrame = -1;
   bool started = false;
 
   Sequence waitThenNote() {
     startedFrame = frameClock().frameCount;
-    co_await wait(seconds);
+    if (kind == WaitKind::NextFrame)
+      co_await nextFrame();
+    else if (kind == WaitKind::EndOfFrame)
+      co_await endOfFrame();
+    else
+      co_await wait(seconds);
     resumedFrame = frameClock().frameCount;
   }
   void maybeStart(From here) {
@@ -71,6 +77,43 @@ INSTANTIATE_TEST_SUITE_P(
     AllSteps, SequenceTiming,
     ::testing::Combine(::testing::Values(From::Create, From::Show, From::Start, From::Physics, From::Frame, From::Late),
                        ::testing::Values(ScaleCase{1.0, 60}, ScaleCase{0.5, 120}, ScaleCase{0.0, -1})));
+
+struct InFrameCase {
+  const char* name;
+  From from;
+  WaitKind kind;
+  long long framesToResume;
+};
+void PrintTo(const InFrameCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitAskedInsideAFrame : public RuntimeTest, public ::testing::WithParamInterface<InFrameCase> {};
+
+// Asked inside a frame, a next-frame wait skips the rest of this frame and an
+// end-of-frame wait ends with it.
+TEST_P(WaitAskedInsideAFrame, ResumesOnItsFrame) {
+  const InFrameCase& c = GetParam();
+  Starter* s = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    s = &r.create("A").add<Starter>();
+    s->from = c.from;
+    s->kind = c.kind;
+  });
+  rt.time().fixedDuration = static_cast<float>(kDt);
+  frames(3);
+  ASSERT_TRUE(s->started);
+  ASSERT_GE(s->startedFrame, 1);
+  EXPECT_EQ(s->resumedFrame - s->startedFrame, c.framesToResume);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WaitAskedInsideAFrame,
+    ::testing::Values(InFrameCase{"NextFrameFromPhysics", From::Physics, WaitKind::NextFrame, 1},
+                      InFrameCase{"NextFrameFromFrame", From::Frame, WaitKind::NextFrame, 1},
+                      InFrameCase{"NextFrameFromLate", From::Late, WaitKind::NextFrame, 1},
+                      InFrameCase{"EndOfFrameFromPhysics", From::Physics, WaitKind::EndOfFrame, 0},
+                      InFrameCase{"EndOfFrameFromFrame", From::Frame, WaitKind::EndOfFrame, 0},
+                      InFrameCase{"EndOfFrameFromLate", From::Late, WaitKind::EndOfFrame, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Counts the frames it sees, for ever.
 Sequence countFrames(int& counter) {
@@ -132,6 +175,45 @@ TEST_F(Waits, EndOfFrameResumesInTheSameFrameAfterLateSteps) {
   frames(2);
   EXPECT_THAT(at, ::testing::ElementsAre(2, 3));
 }
+
+using Awaiter = decltype(nextFrame());
+
+struct RoundCase {
+  const char* name;
+  Awaiter (*wait)();
+};
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
+
+Sequence waitThenNote(Awaiter (*wait)(), std::vector<long long>& at) {
+  co_await wait();
+  at.push_back(frameClock().frameCount);
+}
+
+class StartedDuringARound : public Waits, public ::testing::WithParamInterface<RoundCase> {};
+
+// A sequence started by one that the round resumed waits for the next round
+// of its kind, even if its wait is due at once.
+TEST_P(StartedDuringARound, WaitsForTheNextRound) {
+  std::vector<long long> outer, inner;
+  auto starter = [&]() -> Sequence {
+    co_await GetParam().wait();
+    outer.push_back(frameClock().frameCount);
+    host->start(waitThenNote(GetParam().wait, inner));
+  };
+  frames(1);
+  host->start(starter());
+  frames(3);
+  ASSERT_EQ(outer.size(), 1u);
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_EQ(outer[0], 2);
+  EXPECT_EQ(inner[0], 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StartedDuringARound,
+                         ::testing::Values(RoundCase{"Scaled", [] { return wait(0); }},
+                                           RoundCase{"Realtime", [] { return waitRealtime(0); }},
+                                           RoundCase{"EndOfFrame", [] { return endOfFrame(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Waits, PhysicsStepWaitResumesAfterEachStep) {
   int resumed = 0;
