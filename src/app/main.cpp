@@ -14,6 +14,7 @@
 #include "app/window_driver.hpp"
 #include "platform/ads/local_ads.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/core/asset_folder.hpp"
 #include "platform/core/data_folder.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
@@ -190,7 +191,14 @@ int main(int argc, char** argv) {
   auto store = ih::openSavedSettings(dataFolder);
 
   ih::BuildSettings build;
-  const std::string assetDir = IH_DEFAULT_ASSET_DIR;
+  std::string looked;
+  const std::string assetDir = ih::findAssetFolder(ih::executableFolder(), IH_ASSETS_FROM_BINARY, looked);
+  if (assetDir.empty()) {
+    std::fprintf(stderr, "ironhaul: no asset folder found (looked in %s); set %s to the assets folder\n", looked.c_str(),
+                 ih::kAssetFolderVariable);
+    return 1;
+  }
+  ih::debugLog("asset folder: " + assetDir);
   if (!ih::loadBuildSettings(assetDir, build)) {
     std::fprintf(stderr, "ironhaul: %s/settings.json could not be read (see the log)\n", assetDir.c_str());
     return 1;
