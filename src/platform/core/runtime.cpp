@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/core/guarded.hpp"
 #include "platform/core/log.hpp"
 
 namespace ih {
@@ -12,18 +13,6 @@ namespace ih {
 namespace {
 Runtime* gCurrent = nullptr;
 
-// A step that throws ends that step only: the error is logged, naming the
-// object, and the frame goes on, as a game must not stop on one faulty part.
-template <class Step>
-void guarded(Behaviour& b, const char* step, Step&& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    errorLog(std::string(step) + " of " + b.className() + " on " + b.object().path() + " failed: " + e.what());
-  } catch (...) {
-    errorLog(std::string(step) + " of " + b.className() + " on " + b.object().path() + " failed");
-  }
-}
 constexpr double kMaxFrame = 1.0 / 3.0;
 constexpr int kMaxPhysicsSteps = 8;
 // Frames an asynchronous load spends "loading" before the swap, so a loading

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/core/behaviour.hpp"
+#include "platform/core/guarded.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/ref.hpp"
 
@@ -58,6 +59,7 @@ struct FieldSetter {
 struct MethodBinding {
   enum class Arg { None, Int, String } arg = Arg::None;
   std::function<void(Component&, int, const std::string&)> call;
+  std::string name;  // for the error line when the call throws
 };
 
 struct ClassInfo {
@@ -75,9 +77,11 @@ struct BoundCall {
   const MethodBinding* method = nullptr;
   int intArg = 0;
   std::string stringArg;
-  // Calls the method if its component still exists.
+  // Calls the method if its component still exists; a throw is logged and
+  // the other bindings still run.
   void invoke() const {
-    if (Component* c = target.get(); c && method) method->call(*c, intArg, stringArg);
+    if (Component* c = target.get(); c && method)
+      guarded(*c, method->name.c_str(), [&] { method->call(*c, intArg, stringArg); });
   }
 };
 using Bindings = std::vector<BoundCall>;
@@ -231,21 +235,21 @@ class ClassDescription {
     requires std::is_base_of_v<C, T>
   ClassDescription& method(const char* name, void (C::*m)()) {
     info_.methods[name] = {MethodBinding::Arg::None,
-                           [m](Component& c, int, const std::string&) { (static_cast<T&>(c).*m)(); }};
+                           [m](Component& c, int, const std::string&) { (static_cast<T&>(c).*m)(); }, name};
     return *this;
   }
   template <class C>
     requires std::is_base_of_v<C, T>
   ClassDescription& method(const char* name, void (C::*m)(int)) {
     info_.methods[name] = {MethodBinding::Arg::Int,
-                           [m](Component& c, int i, const std::string&) { (static_cast<T&>(c).*m)(i); }};
+                           [m](Component& c, int i, const std::string&) { (static_cast<T&>(c).*m)(i); }, name};
     return *this;
   }
   template <class C>
     requires std::is_base_of_v<C, T>
   ClassDescription& method(const char* name, void (C::*m)(const std::string&)) {
     info_.methods[name] = {MethodBinding::Arg::String,
-                           [m](Component& c, int, const std::string& s) { (static_cast<T&>(c).*m)(s); }};
+                           [m](Component& c, int, const std::string& s) { (static_cast<T&>(c).*m)(s); }, name};
     return *this;
   }
 

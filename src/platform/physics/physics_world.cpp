@@ -6,6 +6,7 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include "platform/core/guarded.hpp"
 #include "platform/core/log.hpp"
 #include "platform/physics/bullet_glue.hpp"
 #include "platform/physics/collider.hpp"
@@ -683,12 +684,12 @@ void PhysicsWorldImpl::deliverSide(ContactEvent e, const ContactPair& p, Collide
       Behaviour* b = r.get();
       if (!b || !b->isActiveAndEnabled() || b->destroyed()) continue;
       if (p.trigger) {
-        if (e == ContactEvent::Enter) b->onTriggerEnter(other);
-        else if (e == ContactEvent::Stay) b->onTriggerStay(other);
-        else b->onTriggerExit(other);
+        if (e == ContactEvent::Enter) guarded(*b, "onTriggerEnter", [&] { b->onTriggerEnter(other); });
+        else if (e == ContactEvent::Stay) guarded(*b, "onTriggerStay", [&] { b->onTriggerStay(other); });
+        else guarded(*b, "onTriggerExit", [&] { b->onTriggerExit(other); });
       } else {
-        if (e == ContactEvent::Enter) b->onCollisionBegin(info);
-        else if (e == ContactEvent::Exit) b->onCollisionEnd(info);
+        if (e == ContactEvent::Enter) guarded(*b, "onCollisionBegin", [&] { b->onCollisionBegin(info); });
+        else if (e == ContactEvent::Exit) guarded(*b, "onCollisionEnd", [&] { b->onCollisionEnd(info); });
       }
     }
   }

@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/core/guarded.hpp"
 #include "platform/ui/graphic.hpp"
 
 namespace ih {
 
 namespace {
+
+// Widget steps run game code (bindings, listeners, game widgets' own steps).
+void down(UiPressable& w, float x, float y) { guarded(w, "pointerDown", [&] { w.pointerDown(x, y); }); }
+void drag(UiPressable& w, float x, float y) { guarded(w, "pointerDrag", [&] { w.pointerDrag(x, y); }); }
+void up(UiPressable& w) { guarded(w, "pointerUp", [&] { w.pointerUp(); }); }
+void clickOn(UiPressable& w) { guarded(w, "clicked", [&] { w.clicked(); }); }
+void pressButton(Button& b) { guarded(b, "Press", [&] { b.Press(); }); }
 
 bool usable(const UiPressable& p) { return p.enabled() && !p.destroyed(); }
 
@@ -138,7 +146,7 @@ void UiSystem::routePointer() {
     pressedNow = true;
   } else if (SceneObject* held = pressed_.get(); held && in.pointerHeld()) {
     for (auto& w : pressablesOn(*held))
-      if (w) w->pointerDrag(p.x, p.y);
+      if (w) drag(*w, p.x, p.y);
   }
   if (in.pointerReleased() && pressed_) {
     // A press in this same frame may have moved or hidden things.
@@ -158,7 +166,7 @@ void UiSystem::routeExtraTouches() {
         press(slot, *under, t.position.x, t.position.y);
     if (SceneObject* held = slot.get(); held && t.held && !t.pressed)
       for (auto& w : pressablesOn(*held))
-        if (w) w->pointerDrag(t.position.x, t.position.y);
+        if (w) drag(*w, t.position.x, t.position.y);
     if (t.released) {
       if (slot) {
         SceneObject* now = pressTargetFor(hitInLayout(t.position.x, t.position.y));
@@ -174,7 +182,7 @@ void UiSystem::press(Ref<SceneObject>& slot, SceneObject& target, float x, float
   for (auto& w : pressablesOn(target)) {
     if (!w) continue;
     if (auto* b = dynamic_cast<Button*>(w.get())) focus_ = b;
-    w->pointerDown(x, y);
+    down(*w, x, y);
   }
 }
 
@@ -184,10 +192,10 @@ void UiSystem::release(Ref<SceneObject>& slot, bool overSameTarget) {
   if (!target) return;
   auto list = pressablesOn(*target);
   for (auto& w : list)
-    if (w) w->pointerUp();
+    if (w) up(*w);
   if (overSameTarget && target->activeInHierarchy())
     for (auto& w : list)
-      if (w) w->clicked();
+      if (w) clickOn(*w);
 }
 
 void UiSystem::releaseIfGone() {
@@ -198,7 +206,7 @@ void UiSystem::releaseIfGone() {
     if (!o || o->activeInHierarchy()) continue;
     held->reset();
     for (auto& w : pressablesOn(*o))
-      if (w && w->pressed()) w->pointerUp();
+      if (w && w->pressed()) up(*w);
   }
 }
 
@@ -218,13 +226,13 @@ Button* UiSystem::focusedButton() const {
 void UiSystem::routeKeys() {
   Input& in = rt_.input();
   if (in.pressed(Key::Enter))
-    if (Button* b = focusedButton()) b->Press();
+    if (Button* b = focusedButton()) pressButton(*b);
   if (in.pressed(Key::Escape)) {
     auto canvases = canvasesInOrder(rt_);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
       Button* b = (*it)->backButton.get();
       if (b && b->enabled() && b->interactable && b->object().activeInHierarchy()) {
-        b->Press();
+        pressButton(*b);
         break;
       }
     }
@@ -259,13 +267,13 @@ bool UiSystem::click(SceneObject& obj) {
   for (auto& w : list)
     if (w) {
       if (auto* b = dynamic_cast<Button*>(w.get())) focus_ = b;
-      w->pointerDown(r.centerX(), r.centerY());
+      down(*w, r.centerX(), r.centerY());
     }
   for (auto& w : list)
-    if (w) w->pointerUp();
+    if (w) up(*w);
   if (target->activeInHierarchy())
     for (auto& w : list)
-      if (w) w->clicked();
+      if (w) clickOn(*w);
   return true;
 }
 
@@ -277,11 +285,11 @@ bool UiSystem::pointerDown(SceneObject& obj) {
   if (!anyTakesPresses(list)) return false;
   if (SceneObject* old = injected_.get(); old && old != target)
     for (auto& w : pressablesOn(*old))
-      if (w) w->pointerUp();
+      if (w) up(*w);
   injected_ = target;
   ScreenRect r = target->get<UiRect>() ? target->get<UiRect>()->screenRect() : ScreenRect{};
   for (auto& w : list)
-    if (w) w->pointerDown(r.centerX(), r.centerY());
+    if (w) down(*w, r.centerX(), r.centerY());
   return true;
 }
 
@@ -292,10 +300,10 @@ bool UiSystem::pointerUp(SceneObject& obj) {
   if (wasDown) injected_.reset();
   auto list = pressablesOn(*target);
   for (auto& w : list)
-    if (w) w->pointerUp();
+    if (w) up(*w);
   if (wasDown && target->activeInHierarchy())
     for (auto& w : list)
-      if (w) w->clicked();
+      if (w) clickOn(*w);
   return true;
 }
 
@@ -304,7 +312,7 @@ bool UiSystem::setToggle(SceneObject& obj, bool on) {
   SceneObject* target = nearestPressable(obj);
   Toggle* t = target ? target->get<Toggle>() : nullptr;
   if (!t || !t->enabled() || !t->interactable) return false;
-  t->setIsOn(on);
+  guarded(*t, "setIsOn", [&] { t->setIsOn(on); });
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/guarded.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/ui/ui_rect.hpp"
 
@@ -9,6 +10,13 @@ namespace ih {
 
 namespace {
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// A listener may add listeners: the ones present now run, each on its own
+// so that one that throws does not keep the others from hearing.
+template <class... A>
+void tell(const Component& widget, const char* step, std::vector<std::function<void(A...)>> listeners, A... args) {
+  for (auto& fn : listeners) guarded(widget, step, [&] { fn(args...); });
+}
 }  // namespace
 
 void UiPressable::pointerDown(float, float) { pressed_ = true; }
@@ -26,9 +34,7 @@ Color UiWidget::currentTint() const {
 void Button::Press() {
   if (!interactable || !enabled()) return;
   invokeAll(onClick);
-  // A listener may add listeners; run the ones present at the press.
-  auto listeners = listeners_;
-  for (auto& fn : listeners) fn();
+  tell(*this, "onClick listener", listeners_);
 }
 
 // ---- Toggle and its group
@@ -78,9 +84,7 @@ void Toggle::setIsOn(bool on) {
 
 void Toggle::notify() {
   invokeAll(onValueChanged);
-  auto listeners = listeners_;
-  bool on = isOn_;
-  for (auto& fn : listeners) fn(on);
+  tell(*this, "onValueChanged listener", listeners_, isOn_);
 }
 
 void Toggle::clicked() {
@@ -111,8 +115,7 @@ void Slider::setValue(float v) {
   value_ = after;
   if (after == before) return;
   invokeAll(onValueChanged);
-  auto listeners = listeners_;
-  for (auto& fn : listeners) fn(after);
+  tell(*this, "onValueChanged listener", listeners_, after);
 }
 
 float Slider::normalizedValue() const {
@@ -144,15 +147,13 @@ void Slider::valueFromPointer(float x, float y) {
 void PointerEvents::pointerDown(float x, float y) {
   UiPressable::pointerDown(x, y);
   invokeAll(onPointerDown);
-  auto listeners = downListeners_;
-  for (auto& fn : listeners) fn();
+  tell(*this, "onPointerDown listener", downListeners_);
 }
 
 void PointerEvents::pointerUp() {
   UiPressable::pointerUp();
   invokeAll(onPointerUp);
-  auto listeners = upListeners_;
-  for (auto& fn : listeners) fn();
+  tell(*this, "onPointerUp listener", upListeners_);
 }
 
 }  // namespace ih

@@ -438,3 +438,42 @@ TEST_F(Lifecycle, AThrowingStepIsLoggedAndTheFrameGoesOn) {
 
 }  // namespace
 }  // namespace ih
+
+namespace ih {
+namespace {
+
+// Throws from every step; the log names each one.
+struct ThrowsEverywhere : Behaviour {
+  IH_COMPONENT(ThrowsEverywhere)
+  void onCreate() override { throw std::runtime_error("create"); }
+  void onShow() override { throw std::runtime_error("show"); }
+  void onHide() override { throw std::runtime_error("hide"); }
+  void onPhysicsStep() override { throw std::runtime_error("physics"); }
+  void onLateFrame() override { throw std::runtime_error("late"); }
+  void onDestroy() override { throw 3; }
+};
+
+TEST_F(Lifecycle, EveryStepThatThrowsIsLoggedWithItsObjectAndTheOthersStillRun) {
+  LogCapture log;
+  SceneObject* bad = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    bad = &r.create("Bad");
+    bad->add<ThrowsEverywhere>();
+    bad->add<Recorder>().recordPhysics = true;
+  });
+  frames(1, 0.02);
+  bad->setActive(false);
+  rt.destroy(*bad);
+  frames(1, 0.02);
+  EXPECT_THAT(journal, ElementsAre("Bad.create", "Bad.show", "Bad.start", "Bad.physics", "Bad.frame", "Bad.late",
+                                   "Bad.hide", "Bad.destroy"));
+  for (const char* line :
+       {"onCreate of ThrowsEverywhere on Bad failed: create", "onShow of ThrowsEverywhere on Bad failed: show",
+        "onPhysicsStep of ThrowsEverywhere on Bad failed: physics",
+        "onLateFrame of ThrowsEverywhere on Bad failed: late", "onHide of ThrowsEverywhere on Bad failed: hide",
+        "onDestroy of ThrowsEverywhere on Bad failed"})
+    EXPECT_TRUE(log.contains(line)) << line;
+}
+
+}  // namespace
+}  // namespace ih

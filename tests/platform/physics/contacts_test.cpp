@@ -2,7 +2,10 @@
 // by being hidden, disabled or destroyed.
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 #include "physics_fixture.hpp"
+#include "platform/core/log.hpp"
 
 namespace ih::testing {
 namespace {
@@ -153,6 +156,67 @@ TEST_F(Contacts, TriggerOnAMovingBodyMeetsStaticSolidsWithoutPushing) {
   steps(100);  // 20 m: straight through the wall
   EXPECT_GT(car->transform().position().z, 15.0f);
   EXPECT_THAT(car->get<ContactLog>()->folded(), ElementsAre("enter Wall", "stay Wall*", "exit Wall"));
+}
+
+}  // namespace
+}  // namespace ih::testing
+
+namespace ih::testing {
+namespace {
+
+// Throws from every contact step, naming the step.
+class Thrower : public Behaviour {
+ public:
+  IH_COMPONENT(Thrower)
+  int frames = 0;
+  void onFrame() override { ++frames; }
+  void onTriggerEnter(Collider&) override { throw std::runtime_error("enter"); }
+  void onTriggerStay(Collider&) override { throw std::runtime_error("stay"); }
+  void onTriggerExit(Collider&) override { throw std::runtime_error("exit"); }
+  void onCollisionBegin(Collision&) override { throw std::runtime_error("begin"); }
+  void onCollisionEnd(Collision&) override { throw 7; }
+};
+
+TEST_F(Contacts, ATriggerStepThatThrowsIsLoggedAndTheOthersStillHear) {
+  LogCapture log;
+  loadNow("S", [&](Runtime& r) {
+    zone = &box(r, "Zone", {0, 0, 10}, {4, 4, 4});
+    zone->get<BoxCollider>()->isTrigger = true;
+    zone->add<Thrower>();
+    zone->add<ContactLog>();
+    ball = &r.create("Ball");
+    ball->transform().setLocalPosition({0, 0, 0});
+    ball->add<SphereCollider>().radius = 0.5f;
+    ballBody = &body(*ball, 1, false);
+    ballBody->setVelocity({0, 0, 5});
+  });
+  steps(250);
+  EXPECT_THAT(zone->get<ContactLog>()->folded(), ElementsAre("enter Ball", "stay Ball*", "exit Ball"));
+  EXPECT_EQ(log.count("onTriggerEnter of Thrower on Zone failed: enter"), 1);
+  EXPECT_GT(log.count("onTriggerStay of Thrower on Zone failed: stay"), 40);
+  EXPECT_EQ(log.count("onTriggerExit of Thrower on Zone failed: exit"), 1);
+  EXPECT_EQ(zone->get<Thrower>()->frames, 250);
+  EXPECT_GT(ball->transform().position().z, 20.0f);
+}
+
+TEST_F(Contacts, ACollisionStepThatThrowsIsLoggedAndTheOthersStillHear) {
+  LogCapture log;
+  SceneObject* ground = nullptr;
+  SceneObject* crate = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    ground = &box(r, "Ground", {0, -0.5f, 0}, {20, 1, 20});
+    ground->add<Thrower>();
+    ground->add<ContactLog>();
+    crate = &box(r, "Crate", {0, 0.6f, 0}, {1, 1, 1});
+    body(*crate, 1);
+  });
+  steps(20);
+  crate->get<RigidBody>()->setVelocity({0, 8, 0});
+  steps(20);
+  EXPECT_THAT(ground->get<ContactLog>()->lines, ElementsAre("begin Crate", "end Crate"));
+  EXPECT_TRUE(log.contains("onCollisionBegin of Thrower on Ground failed: begin"));
+  EXPECT_TRUE(log.contains("onCollisionEnd of Thrower on Ground failed"));
+  EXPECT_EQ(ground->get<Thrower>()->frames, 40);
 }
 
 }  // namespace

@@ -301,3 +301,55 @@ TEST(ExtraTouches, LastOneFrameEachForPressedAndReleased) {
 
 }  // namespace
 }  // namespace ih::testing
+
+#include <stdexcept>
+
+#include "platform/core/log.hpp"
+
+namespace ih::testing {
+namespace {
+
+// A game's own pressable whose steps throw.
+class Faulty : public UiPressable {
+ public:
+  IH_COMPONENT(Faulty)
+  void pointerDown(float x, float y) override {
+    UiPressable::pointerDown(x, y);
+    throw std::runtime_error("down");
+  }
+  void pointerDrag(float, float) override { throw std::runtime_error("drag"); }
+  void clicked() override { throw std::runtime_error("click"); }
+};
+
+TEST_F(Pointer, AWidgetStepThatThrowsIsLoggedAndTheOtherWidgetsStillHear) {
+  LogCapture errors;
+  SceneObject* pad = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas("Menu", 0);
+    pad = &box(c, "Pad", 500, 500, 200, 100);
+    pad->add<Faulty>();
+    Button& b = pad->add<Button>();
+    b.addListener([this] { log.push_back("Pad"); });
+    c.get<Canvas>()->defaultButton = &b;
+  });
+  pointerTo(500, 500);
+  pointerButton(true);
+  frames(1);
+  pointerTo(510, 500);
+  frames(1);
+  pointerButton(false);
+  frames(1);
+  EXPECT_EQ(log, std::vector<std::string>{"Pad"});
+  EXPECT_TRUE(errors.contains("pointerDown of Faulty on Menu/Pad failed: down"));
+  EXPECT_TRUE(errors.contains("pointerDrag of Faulty on Menu/Pad failed: drag"));
+  EXPECT_TRUE(errors.contains("clicked of Faulty on Menu/Pad failed: click"));
+  EXPECT_FALSE(pad->get<Faulty>()->pressed());  // released all the same
+
+  // The injected click of a script goes the same way.
+  EXPECT_TRUE(ui.click(*pad));
+  EXPECT_EQ(log, (std::vector<std::string>{"Pad", "Pad"}));
+  EXPECT_EQ(errors.count("clicked of Faulty on Menu/Pad failed: click"), 2);
+}
+
+}  // namespace
+}  // namespace ih::testing

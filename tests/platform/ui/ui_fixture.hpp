@@ -2,6 +2,7 @@
 // canvases and press the pointer through real frames.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,14 @@ class Recorder : public Behaviour {
   void Hit() { calls.push_back("Hit"); }
   void Pick(int n) { calls.push_back("Pick " + std::to_string(n)); }
   void Say(const std::string& s) { calls.push_back("Say " + s); }
+  void Fail() {
+    calls.push_back("Fail");
+    throw std::runtime_error("no");
+  }
   template <class D>
   static void describe(D& d) {
     d.method("Hit", &Recorder::Hit);
+    d.method("Fail", &Recorder::Fail);
     d.method("Pick", &Recorder::Pick);
     d.method("Say", &Recorder::Say);
   }

@@ -194,3 +194,45 @@ TEST_F(Widgets, InjectedCallsActOnTheNamedObjectAndSayWhenTheyCannot) {
 
 }  // namespace
 }  // namespace ih::testing
+
+#include "platform/core/log.hpp"
+
+namespace ih::testing {
+namespace {
+
+TEST_F(Widgets, AThrowingBindingOrListenerIsLoggedAndTheOthersStillRun) {
+  LogCapture log;
+  Button* b = nullptr;
+  PointerEvents* pedal = nullptr;
+  Slider* volume = nullptr;
+  build([&](SceneObject& c) {
+    b = &button(c, "Play", 500, 500, 200, 100, nullptr);
+    pedal = &box(c, "Pedal", 200, 200, 150, 200).add<PointerEvents>();
+    volume = &box(c, "Volume", 1200, 500, 400, 50).add<Slider>();
+  });
+  b->onClick = {bind(*rec, "Fail"), bind(*rec, "Hit")};
+  b->addListener([] { throw std::runtime_error("boom"); });
+  b->addListener([&] { rec->calls.push_back("listener"); });
+  pedal->addDownListener([] { throw std::runtime_error("stuck"); });
+  volume->addListener([](float) { throw 1; });
+  tap(500, 500);
+  EXPECT_EQ(rec->calls, (std::vector<std::string>{"Fail", "Hit", "listener"}));
+  EXPECT_TRUE(log.contains("Fail of Recorder on Menu failed: no"));
+  EXPECT_TRUE(log.contains("onClick listener of Button on Canvas/Play failed: boom"));
+
+  EXPECT_TRUE(ui.pointerDown(pedal->object()));
+  EXPECT_TRUE(pedal->isHeld());  // the press itself still took
+  EXPECT_TRUE(log.contains("onPointerDown listener of PointerEvents on Canvas/Pedal failed: stuck"));
+  volume->setValue(0.5f);
+  EXPECT_EQ(volume->value(), 0.5f);
+  EXPECT_TRUE(log.contains("onValueChanged listener of Slider on Canvas/Volume failed"));
+
+  // The frame and later presses go on.
+  rec->calls.clear();
+  frames(2);
+  tap(500, 500);
+  EXPECT_EQ(rec->calls, (std::vector<std::string>{"Fail", "Hit", "listener"}));
+}
+
+}  // namespace
+}  // namespace ih::testing
