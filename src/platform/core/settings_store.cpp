@@ -99,8 +99,11 @@ bool SavedSettings::openFile(const std::string& path, std::string& problem) {
   // commit costs one append rather than a rewrite of the file.
   bool ok = exec(db_, "PRAGMA journal_mode=WAL", problem) && exec(db_, "PRAGMA synchronous=NORMAL", problem);
   if (ok) {
+    // The full check, not the quick one: only it compares the key index with
+    // the rows, and a broken index turns the next write into a second row.
+    // The store is a few dozen keys, so it costs nothing at start-up.
     sqlite3_stmt* check = nullptr;
-    ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+    ok = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
          sqlite3_step(check) == SQLITE_ROW;
     if (ok) {
       const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));

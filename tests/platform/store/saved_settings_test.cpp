@@ -271,6 +271,36 @@ void foreignTable(const std::string& path) {
   sqlite3_close(db);
 }
 
+// A real store whose key index has lost one key: the table row is there but
+// the index no longer points at it, so a write of that key would add a row.
+void brokenKeyIndex(const std::string& path) {
+  {
+    auto s = SavedSettings::open(path);
+    s->setInt("Coins", 5);
+    s->setInt("Level Number", 3);
+    s->setInt("Modes", 1);
+  }  // closing the last connection folds the log into the file
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                     "WHERE type = 'index' AND tbl_name = 'saved_settings'",
+                     -1, &q, nullptr);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  long long page = sqlite3_column_int64(q, 0), pageSize = sqlite3_column_int64(q, 1);
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes(static_cast<size_t>(pageSize), '\0');
+  f.seekg((page - 1) * pageSize);
+  f.read(bytes.data(), pageSize);
+  size_t at = bytes.find("Modes");
+  ASSERT_NE(at, std::string::npos);
+  f.seekp((page - 1) * pageSize + static_cast<long long>(at) + 4);
+  f.put('t');  // the index now holds "Modet"
+}
+
 void directoryInTheWay(const std::string& path) { std::filesystem::create_directory(path); }
 
 class DamagedFile : public TempFolder, public ::testing::WithParamInterface<DamagedCase> {};
@@ -305,8 +335,81 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedFile,
                          ::testing::Values(DamagedCase{"GarbageBytes", garbageBytes, true},
                                            DamagedCase{"TruncatedStore", truncatedStore, false},
                                            DamagedCase{"ForeignTable", foreignTable, false},
+                                           DamagedCase{"BrokenKeyIndex", brokenKeyIndex, false},
                                            DamagedCase{"DirectoryInTheWay", directoryInTheWay, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SavedSettingsFile, AWriteAfterABrokenKeyIndexLeavesOneRowForTheKey) {
+  brokenKeyIndex(path);
+  {
+    auto s = SavedSettings::open(path);
+    s->setInt("Modes", 2);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM saved_settings NOT INDEXED WHERE key = 'Modes'", -1, &q, nullptr);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(q, 0), 1);
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  EXPECT_EQ(SavedSettings::open(path)->getInt("Modes"), 2);
+}
+
+// Another connection makes the file refuse every write of the store (as a
+// full disk or a locked file would), without touching the store itself.
+class RefusingFile : public TempFolder {
+ protected:
+  void refuseWrites(bool on) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* sql = on ? "CREATE TRIGGER refuse BEFORE INSERT ON saved_settings "
+                           "BEGIN SELECT RAISE(ABORT, 'writes refused'); END"
+                         : "DROP TRIGGER refuse";
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  int refusals(const LogCapture& log) const {
+    return log.count("saved settings not written to " + path + ": writes refused");
+  }
+};
+
+TEST_F(RefusingFile, ARefusedCommitIsLoggedOnceKeepsTheWritesAndTheNextGoodCommitSavesThem) {
+  Runtime rt;
+  auto s = SavedSettings::open(path);
+  ASSERT_TRUE(s->persistent());
+  rt.addSystem(s.get());
+  struct Writer : Behaviour {
+    const char* className() const override { return "Writer"; }
+    int n = 0;
+    void onFrame() override { SavedSettings::current().setInt("counter", ++n); }
+  };
+  Writer& w = rt.create("W").add<Writer>();
+  rt.frame(1.0 / 60);
+  refuseWrites(true);
+  LogCapture log;
+  for (int i = 0; i < 5; ++i) rt.frame(1.0 / 60);
+  EXPECT_EQ(refusals(log), 1);
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+  EXPECT_TRUE(s->dirty());
+  EXPECT_EQ(s->getInt("counter"), 6);  // reads keep coming from memory
+
+  refuseWrites(false);
+  rt.frame(1.0 / 60);
+  EXPECT_FALSE(s->dirty());
+  EXPECT_EQ(SavedSettings::open(path)->getInt("counter"), 7);
+  s->makeCurrent();
+
+  // Refused again after a good commit: logged again, once.
+  refuseWrites(true);
+  for (int i = 0; i < 3; ++i) rt.frame(1.0 / 60);
+  EXPECT_EQ(refusals(log), 2);
+  refuseWrites(false);
+  rt.destroy(w);
+  rt.frame(1.0 / 60);
+  rt.removeSystem(s.get());
+}
 
 TEST_F(SavedSettingsFile, SecondDamageGetsItsOwnSuffix) {
   writeFile(path, "first garbage, not a database at all................................................");
