@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "frontend/click_sound.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/loader/scene_loader.hpp"
 #include "services/varnel_controller.hpp"
+#include "state/preferences.hpp"
 #include "state/saved_keys.hpp"
 
 namespace ih {
 
 // Shared steps -----------------------------------------------------------------
 
-void LevelGrid::ButtonClickSound() { playClickIfSoundOn(ClickSound); }
+void LevelGrid::ButtonClickSound() { playIfSoundOn(ClickSound); }
 
 void LevelGrid::BacktoModes() {
   ButtonClickSound();

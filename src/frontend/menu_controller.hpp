@@ -6,6 +6,8 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/behaviour.hpp"
 #include "platform/ui/widgets.hpp"
+#include "state/links.hpp"
+#include "state/preferences.hpp"
 
 namespace ih {
 
@@ -84,6 +86,9 @@ class MenuController : public Behaviour {
   void writeFirstRunDefaults();
   void restoreAudio();
   void restoreSchemeToggles();
+  SchemeToggles schemeToggles() const { return {Buttons, Steering, Tilt}; }
+  // The menu switches the scheme before it writes the keys.
+  static constexpr SchemeSteps kSchemeSteps = SchemeSteps::SwitchThenWrite;
 };
 
 }  // namespace ih

@@ -1,10 +1,10 @@
 #include "frontend/mode_selection.hpp"
 
-#include "frontend/click_sound.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/loader/scene_loader.hpp"
 #include "services/custom_analytics.hpp"
+#include "state/preferences.hpp"
 #include "state/saved_keys.hpp"
 
 namespace ih {
@@ -30,6 +30,6 @@ void ModeSelection::BacktoMainMenu() {
   runtime().loadScene("MainMenu");
 }
 
-void ModeSelection::ButtonClickSound() { playClickIfSoundOn(ClickSound); }
+void ModeSelection::ButtonClickSound() { playIfSoundOn(ClickSound); }
 
 }  // namespace ih

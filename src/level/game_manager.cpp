@@ -4,11 +4,12 @@
 
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/core/shown.hpp"
 #include "platform/loader/scene_loader.hpp"
-#include "platform/vehicle/vehicle_controls.hpp"
 #include "services/custom_analytics.hpp"
-#include "state/links.hpp"
 #include "services/varnel_controller.hpp"
+#include "state/links.hpp"
+#include "state/preferences.hpp"
 #include "state/saved_keys.hpp"
 
 namespace ih {
@@ -16,21 +17,6 @@ namespace ih {
 Ref<gameManager> gameManager::instance;
 
 namespace {
-void show(const Ref<SceneObject>& o) {
-  if (o) o->setActive(true);
-}
-void hide(const Ref<SceneObject>& o) {
-  if (o) o->setActive(false);
-}
-void playIfSoundOn(const Ref<AudioSource>& s) {
-  if (s && soundEffectsOn()) s->play();
-}
-// Volumes follow a saved audio value only when it is exactly on or off.
-void applyVolume(const Ref<AudioSource>& s, float value) {
-  if (!s) return;
-  if (value == 1.0f) s->setVolume(1);
-  else if (value == 0.0f) s->setVolume(0);
-}
 void setTimeScale(double s) { Runtime::current().time().timeScale = s; }
 template <class T>
 T* at(const std::vector<Ref<T>>& list, int index) {
@@ -377,20 +363,10 @@ void gameManager::Next() {
   }
 }
 
-void gameManager::Rate() {
-  ButtonClick();
-  openLink(LinkKind::GameStorePage);
-}
-
-void gameManager::More() {
-  ButtonClick();
-  openLink(LinkKind::DeveloperStorePage);
-}
-
-void gameManager::MoreGame() {
-  ButtonClick();
-  openLink(LinkKind::OtherGameStorePage);
-}
+// Each link button clicks, then opens its screen's page.
+void gameManager::Rate() { ButtonClick(); openLink(LinkScreen::GamePlay, LinkButton::Rate); }
+void gameManager::More() { ButtonClick(); openLink(LinkScreen::GamePlay, LinkButton::More); }
+void gameManager::MoreGame() { ButtonClick(); openLink(LinkScreen::GamePlay, LinkButton::MoreGame); }
 
 void gameManager::HideObjective() {
   hide(levelObjective);
@@ -407,6 +383,28 @@ void gameManager::FadeIn() {
 
 void gameManager::FadeOut() {
   if (FadeImage) FadeImage->crossFadeAlpha(0, 3, false);
+}
+
+void gameManager::showHud(HudPanel panel, bool on) {
+  switch (panel) {
+    case HudPanel::LowFuel: show(LowFuel, on); break;
+    case HudPanel::OutOfFuel: show(outoffuel, on); break;
+    case HudPanel::FuelFill: show(FuelFill, on); break;
+    case HudPanel::Bonus: show(bonus, on); break;
+    case HudPanel::Controlls: show(Controlls, on); break;
+  }
+}
+
+void gameManager::prepareFade() {
+  if (!FadeImage) return;
+  FadeImage->setEnabled(true);
+  Color c = FadeImage->color;
+  c.a = 0;
+  FadeImage->color = c;
+}
+
+void gameManager::endFade() {
+  if (FadeImage) FadeImage->setEnabled(false);
 }
 
 Sequence gameManager::WaitingUnPause() {
@@ -459,79 +457,20 @@ Sequence gameManager::ParkToCompleteLEvel() {
 
 // ---- Preferences ------------------------------------------------------------------------
 
-void gameManager::useScheme(int index) { VehicleControls::setScheme(index); }
+void gameManager::SetMobileController(int index) { useSchemeIndex(index); }
 
-void gameManager::SetMobileController(int index) {
-  if (index >= 0 && index <= 3) useScheme(index);
-}
-
+// Unlike the main menu, the scene switches the saved scheme as it starts.
 void gameManager::restoreControlScheme() {
-  auto set = [](const Ref<Toggle>& t, bool on) {
-    if (t) t->setIsOnWithoutNotify(on);
-  };
-  if (readInt(keys::Buttons) == 1) {
-    useScheme(0);
-    set(Tilt, false);
-    set(Buttons, true);
-    set(Steering, false);
-  } else if (readInt(keys::Steering) == 1) {
-    useScheme(2);
-    set(Tilt, false);
-    set(Buttons, false);
-    set(Steering, true);
-  } else if (readInt(keys::Tilt) == 1) {
-    useScheme(1);
-    set(Tilt, true);
-    set(Buttons, false);
-    set(Steering, false);
-  } else {
-    set(Tilt, false);
-    set(Buttons, false);
-    set(Steering, false);
-  }
+  std::optional<SchemeToggle> saved = savedScheme();
+  if (saved) useSchemeIndex(schemeIndex(*saved));
+  schemeToggles().showChoice(saved);
 }
 
-void gameManager::ctrlButtons() {
-  if (Buttons && Buttons->isOn()) {
-    writeInt(keys::Buttons, 1);
-    writeInt(keys::Steering, 0);
-    writeInt(keys::Tilt, 0);
-    useScheme(0);
-    if (Steering) Steering->setIsOnWithoutNotify(false);
-    if (Tilt) Tilt->setIsOnWithoutNotify(false);
-  } else {
-    writeInt(keys::Buttons, 0);
-    writeInt(keys::Steering, 0);
-    writeInt(keys::Tilt, 0);
-  }
-}
-
-void gameManager::ctrlSteering() {
-  writeInt(keys::Buttons, 0);
-  if (Steering && Steering->isOn()) {
-    writeInt(keys::Steering, 1);
-    writeInt(keys::Tilt, 0);
-    useScheme(2);
-    if (Buttons) Buttons->setIsOnWithoutNotify(false);
-    if (Tilt) Tilt->setIsOnWithoutNotify(false);
-  } else {
-    writeInt(keys::Steering, 0);
-    writeInt(keys::Tilt, 0);
-  }
-}
-
-void gameManager::ctrlTilt() {
-  writeInt(keys::Buttons, 0);
-  writeInt(keys::Steering, 0);
-  if (Tilt && Tilt->isOn()) {
-    writeInt(keys::Tilt, 1);
-    useScheme(1);
-    if (Buttons) Buttons->setIsOnWithoutNotify(false);
-    if (Steering) Steering->setIsOnWithoutNotify(false);
-  } else {
-    writeInt(keys::Tilt, 0);
-  }
-}
+// Run in the start step on every toggle in turn, these leave "Tilt" 1 for a
+// tilt choice and all three keys 0 otherwise.
+void gameManager::ctrlButtons() { handleSchemeToggle(schemeToggles(), SchemeToggle::Buttons, kSchemeSteps); }
+void gameManager::ctrlSteering() { handleSchemeToggle(schemeToggles(), SchemeToggle::Steering, kSchemeSteps); }
+void gameManager::ctrlTilt() { handleSchemeToggle(schemeToggles(), SchemeToggle::Tilt, kSchemeSteps); }
 
 void gameManager::GameSound() { applyVolume(ClickSound, readFloat(keys::SoundValue)); }
 void gameManager::GameMusic() { applyVolume(MenuMusic, readFloat(keys::MusicValue)); }

@@ -13,6 +13,8 @@
 #include "platform/core/behaviour.hpp"
 #include "platform/ui/widgets.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
+#include "state/links.hpp"
+#include "state/preferences.hpp"
 
 namespace ih {
 
@@ -126,6 +128,16 @@ class gameManager : public Behaviour {
   void GameSound();
   void GameMusic();
 
+  // The HUD notices other classes show and hide; each is an optional scene
+  // field of this class.
+  enum class HudPanel { LowFuel, OutOfFuel, FuelFill, Bonus, Controlls };
+  void showHud(HudPanel panel, bool on = true);
+  void hideHud(HudPanel panel) { showHud(panel, false); }
+  // The full-screen fade image: switched on and clear before a FadeIn(),
+  // switched off once the fade is over.
+  void prepareFade();
+  void endFade();
+
   // Shared with other classes (and tests): the countdown label's text.
   static std::string countdownText(float minutes, float seconds, float hundredths);
 
@@ -139,8 +151,10 @@ class gameManager : public Behaviour {
   Sequence WaitingUnPause();
   Sequence WaitforUi();
   void restoreControlScheme();
+  SchemeToggles schemeToggles() const { return {Buttons, Steering, Tilt}; }
+  // The gameplay panel writes the keys before it switches the scheme.
+  static constexpr SchemeSteps kSchemeSteps = SchemeSteps::WriteThenSwitch;
   void applyAudioPreferences();
-  void useScheme(int index);
   void loadThroughLoader(const std::string& scene);
   void placePlayerVehicleAt(SceneObject& marker);
 };

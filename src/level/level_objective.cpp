@@ -72,7 +72,7 @@ void Level_Objective::Play() {
   gameManager* manager = gameManager::instance.get();
   if (manager) manager->isObjective = false;
   if (readInt(keys::Controlls) == 1) {
-    if (manager && manager->Controlls) manager->Controlls->setActive(true);
+    if (manager) manager->showHud(gameManager::HudPanel::Controlls);
     writeInt(keys::Controlls, 2);
   }
 }

@@ -4,9 +4,10 @@
 
 #include "level/finish_trigger.hpp"
 #include "level/game_manager.hpp"
-#include "mechanics/game_controller.hpp"
+#include "mechanics/zone_rules.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/core/shown.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "state/saved_keys.hpp"
@@ -27,33 +28,20 @@ void GameControllerFree::onFrame() {
 }
 
 void GameControllerFree::onTriggerEnter(Collider& other) {
-  SceneObject& zone = other.object();
-  gameManager* gm = gameManager::instance.get();
-  if (zone.compareTag("Gate")) setGate(zone, true);
-  if (zone.compareTag("checkpoint")) start(bonusCoins());
-  if (zone.compareTag("Lava") && gm) gm->LevelFailed();
-  if (zone.compareTag("Finish") && gm) gm->LevelCompleted();
+  runZoneActions(kFreeRideZones.enter, other.object(), [this](ZoneAction a) {
+    if (a == ZoneAction::Bonus) start(bonusCoins());
+  });
 }
 
-void GameControllerFree::onTriggerExit(Collider& other) {
-  if (other.object().compareTag("Gate")) setGate(other.object(), false);
-}
+void GameControllerFree::onTriggerExit(Collider& other) { runZoneActions(kFreeRideZones.exit, other.object()); }
 
-void GameControllerFree::onCollisionBegin(Collision& hit) {
-  SceneObject& obstacle = *hit.object;
-  debugLog("collider name==" + obstacle.name());
-  if (obstacle.compareTag("Last")) debugLog("this is last collider");
-  if (obstacle.compareTag("Hurdle") && !isDamage) {
-    if (gameManager* gm = gameManager::instance.get()) gm->CarDamage();
-    isDamage = true;
-  }
-}
+void GameControllerFree::onCollisionBegin(Collision& hit) { reportObstacle(*hit.object, isDamage); }
 
 Sequence GameControllerFree::bonusCoins() {
   if (gameManager* gm = gameManager::instance.get()) gm->gameTime += 15;
-  if (bonus) bonus->setActive(true);
+  show(bonus);
   co_await wait(1);
-  if (bonus) bonus->setActive(false);
+  hide(bonus);
 }
 
 // ---- Free ride chain ---------------------------------------------------------------

@@ -21,9 +21,6 @@ class HealthBar : public Behaviour {
   }
 };
 
-// Shared by both vehicle-status classes: gates open on entry and close on exit.
-void setGate(SceneObject& zone, bool open);
-
 class GameController : public Behaviour {
  public:
   IH_COMPONENT(GameController)

@@ -31,4 +31,21 @@ void openLink(LinkKind kind) {
   openLink(it->get<std::string>());
 }
 
+std::optional<LinkKind> linkOf(LinkScreen screen, LinkButton button) {
+  switch (button) {
+    case LinkButton::Rate: return LinkKind::GameStorePage;
+    case LinkButton::More:
+      return screen == LinkScreen::MainMenu ? LinkKind::GameStorePage : LinkKind::DeveloperStorePage;
+    case LinkButton::Privacy:
+      if (screen == LinkScreen::MainMenu) return LinkKind::PrivacyPolicy;
+      return std::nullopt;
+    case LinkButton::MoreGame: return LinkKind::OtherGameStorePage;
+  }
+  return std::nullopt;
+}
+
+void openLink(LinkScreen screen, LinkButton button) {
+  if (auto kind = linkOf(screen, button)) openLink(*kind);
+}
+
 }  // namespace ih

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace ih {
@@ -15,5 +16,17 @@ const char* linkSettingName(LinkKind kind);
 void setLinks(const nlohmann::json& section);
 // Opens the link if the settings name one; logs an error line otherwise.
 void openLink(LinkKind kind);
+
+// The link buttons of the two screens that have them. The same button name
+// opens a different page on each: the main menu's "More" is the game's own
+// store page, the gameplay scene's the developer's.
+enum class LinkScreen { MainMenu, GamePlay };
+enum class LinkButton { Rate, More, Privacy, MoreGame };
+
+// The page a screen's button opens; none where the screen has no such button
+// (the gameplay scene has no privacy link).
+std::optional<LinkKind> linkOf(LinkScreen screen, LinkButton button);
+// Opens the page of a screen's button (nothing for a button it lacks).
+void openLink(LinkScreen screen, LinkButton button);
 
 }  // namespace ih

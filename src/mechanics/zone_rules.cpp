@@ -1,0 +1,90 @@
+#include "mechanics/zone_rules.hpp"
+
+#include "level/game_manager.hpp"
+#include "platform/core/log.hpp"
+#include "platform/render/animator.hpp"
+
+namespace ih {
+
+namespace {
+
+constexpr ZoneRule kVehicleEnter[] = {
+    {"Gate", ZoneAction::OpenGate},       {"Lava", ZoneAction::FailLevel},
+    {"lowfuel", ZoneAction::DrainFuel},   {"fuelfill", ZoneAction::Refuel},
+    {"Finish", ZoneAction::CompleteLevel}, {"checkpoint", ZoneAction::Bonus},
+};
+constexpr ZoneRule kVehicleExit[] = {
+    {"Finish", ZoneAction::ResetParking},
+    {"Gate", ZoneAction::CloseGate},
+};
+
+constexpr ZoneRule kFreeRideEnter[] = {
+    {"Gate", ZoneAction::OpenGate},
+    {"checkpoint", ZoneAction::Bonus},
+    {"Lava", ZoneAction::FailLevel},
+    {"Finish", ZoneAction::CompleteLevel},
+};
+constexpr ZoneRule kFreeRideExit[] = {
+    {"Gate", ZoneAction::CloseGate},
+};
+
+}  // namespace
+
+const ZoneRules kVehicleZones{kVehicleEnter, kVehicleExit};
+const ZoneRules kFreeRideZones{kFreeRideEnter, kFreeRideExit};
+
+std::vector<ZoneAction> zoneActions(std::span<const ZoneRule> rules, std::string_view tag) {
+  std::vector<ZoneAction> out;
+  for (const ZoneRule& r : rules)
+    if (r.tag == tag) out.push_back(r.action);
+  return out;
+}
+
+void setGate(SceneObject& zone, bool open) {
+  if (auto* anim = zone.get<Animator>()) {
+    anim->setBool("Open", open);
+    anim->setBool("Close", !open);
+  }
+}
+
+namespace {
+
+// False for an action the class carries out itself.
+bool applySharedZoneAction(ZoneAction action, SceneObject& zone) {
+  gameManager* gm = gameManager::instance.get();
+  switch (action) {
+    case ZoneAction::OpenGate: setGate(zone, true); return true;
+    case ZoneAction::CloseGate: setGate(zone, false); return true;
+    case ZoneAction::FailLevel:
+      if (gm) gm->LevelFailed();
+      return true;
+    case ZoneAction::CompleteLevel:
+      if (gm) gm->LevelCompleted();
+      return true;
+    case ZoneAction::ResetParking:
+      if (gm) gm->ParkingTimeReset();
+      return true;
+    case ZoneAction::DrainFuel:
+    case ZoneAction::Refuel:
+    case ZoneAction::Bonus: return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void runZoneActions(std::span<const ZoneRule> rules, SceneObject& zone, const std::function<void(ZoneAction)>& own) {
+  for (ZoneAction a : zoneActions(rules, zone.tag()))
+    if (!applySharedZoneAction(a, zone) && own) own(a);
+}
+
+void reportObstacle(SceneObject& obstacle, bool& reported) {
+  debugLog("collider name==" + obstacle.name());
+  if (obstacle.compareTag("Last")) debugLog("this is last collider");
+  if (obstacle.compareTag("Hurdle") && !reported) {
+    if (gameManager* gm = gameManager::instance.get()) gm->CarDamage();
+    reported = true;
+  }
+}
+
+}  // namespace ih
