@@ -89,6 +89,7 @@ struct PhysicsWorldImpl {
   std::map<Key, ContactPair> pairs;  // touching after the last step
   bool delivering = false;
   std::vector<std::pair<ContactEvent, ContactPair>> queued;
+  std::vector<std::pair<RigidBody*, RigidBody*>> ignored;  // pairs that pass through each other
 
   // sync
   void syncCollider(Collider& c);
@@ -101,6 +102,7 @@ struct PhysicsWorldImpl {
   void syncJoint(ConfigurableJoint& j);
   void unlinkJoint(ConfigurableJoint& j);
   void unlinkJointsOf(RigidBody& b);
+  void applyIgnores(RigidBody& b);
   // after the step
   void writeBack();
   void gatherContacts();

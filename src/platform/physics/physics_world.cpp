@@ -194,6 +194,9 @@ void PhysicsWorld::bodyDetached(RigidBody& b) {
       c->shapeDirty_ = true;
     }
   eraseOne(w.bodies, &b);
+  w.ignored.erase(std::remove_if(w.ignored.begin(), w.ignored.end(),
+                                 [&b](const auto& p) { return p.first == &b || p.second == &b; }),
+                  w.ignored.end());
   b.world_ = nullptr;
 }
 
@@ -366,6 +369,10 @@ void PhysicsWorldImpl::dropBody(RigidBody& b) {
   if (!b.bt_) return;
   if (b.onBodyGoing) b.onBodyGoing();
   unlinkJointsOf(b);
+  for (auto& [x, y] : ignored) {
+    RigidBody* other = x == &b ? y : y == &b ? x : nullptr;
+    if (other && other->bt_) other->bt_->setIgnoreCollisionCheck(b.bt_.get(), false);
+  }
   world.removeRigidBody(b.bt_.get());
   b.bt_.reset();
   b.compound_.reset();
@@ -440,6 +447,7 @@ void PhysicsWorldImpl::rebuildBody(RigidBody& b) {
   }
   b.hasPendingVelocity_ = false;
 
+  applyIgnores(b);
   ++b.generation_;
   b.shapeDirty_ = false;
   b.applied_ = {b.mass, b.drag, b.angularDrag, b.friction, b.bounciness, b.kinematic, b.useGravity, f,
@@ -511,6 +519,34 @@ void PhysicsWorldImpl::writeBack() {
     b->lastPos_ = b->transform().position();
     b->lastRot_ = b->transform().rotation();
   }
+}
+
+void PhysicsWorldImpl::applyIgnores(RigidBody& b) {
+  if (!b.bt_) return;
+  for (auto& [x, y] : ignored) {
+    RigidBody* other = x == &b ? y : y == &b ? x : nullptr;
+    if (!other || !other->bt_) continue;
+    b.bt_->setIgnoreCollisionCheck(other->bt_.get(), true);
+    other->bt_->setIgnoreCollisionCheck(b.bt_.get(), true);
+  }
+}
+
+void PhysicsWorld::ignoreContacts(RigidBody& a, RigidBody& b) {
+  if (&a == &b || ignoresContacts(a, b)) return;
+  PhysicsWorldImpl& w = *impl_;
+  w.ignored.push_back({&a, &b});
+  w.applyIgnores(a);
+  // The pair's cached contact points would still push at the next step; drop them.
+  if (a.bt_ && b.bt_ && a.bt_->getBroadphaseHandle() && b.bt_->getBroadphaseHandle())
+    if (btBroadphasePair* pair =
+            w.world.getPairCache()->findPair(a.bt_->getBroadphaseHandle(), b.bt_->getBroadphaseHandle()))
+      w.world.getPairCache()->cleanOverlappingPair(*pair, &w.dispatcher);
+}
+
+bool PhysicsWorld::ignoresContacts(const RigidBody& a, const RigidBody& b) const {
+  for (auto& [x, y] : impl_->ignored)
+    if ((x == &a && y == &b) || (x == &b && y == &a)) return true;
+  return false;
 }
 
 // ---- Joints ------------------------------------------------------------------------

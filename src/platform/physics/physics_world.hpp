@@ -59,6 +59,12 @@ class PhysicsWorld : public System {
   bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit, const RaycastFilter& filter = {},
                bool hitTriggers = false) const;
 
+  // From now on the two bodies pass through each other (a hurdle knocked
+  // aside by a truck); their contact ends with the next step. Holds while
+  // both bodies exist, through rebuilds of either.
+  void ignoreContacts(RigidBody& a, RigidBody& b);
+  bool ignoresContacts(const RigidBody& a, const RigidBody& b) const;
+
   // Steps counted since the world began.
   long long steps() const { return steps_; }
   int bodyCount() const;

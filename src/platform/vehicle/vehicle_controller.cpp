@@ -9,6 +9,7 @@
 #include "platform/core/runtime.hpp"
 #include "platform/physics/bullet_glue.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/physics/collision.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/vehicle/vehicle_controls.hpp"
@@ -16,15 +17,19 @@
 namespace ih {
 
 // Wheel rays go through the physics world's own ray test, so they skip
-// triggers and the vehicle's own colliders.
+// triggers, the vehicle's own colliders and hurdles (a barrel under a wheel
+// would otherwise launch a six-tonne truck).
 class WheelRaycaster : public btVehicleRaycaster {
  public:
-  WheelRaycaster(PhysicsWorld& w, RigidBody& own) : world_(w), own_(own) {}
+  WheelRaycaster(PhysicsWorld& w, RigidBody& own, const VehicleController& v) : world_(w), own_(own), vehicle_(v) {}
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     Vec3 a = fromBt(from), b = fromBt(to);
     float len = distance(a, b);
     RaycastHit hit;
-    auto notMine = [this](const Collider& c) { return c.attachedBody() != &own_; };
+    auto notMine = [this](const Collider& c) {
+      const RigidBody* b = c.attachedBody();
+      return b != &own_ && !(b && vehicle_.isHurdleBody(*b));
+    };
     if (!world_.raycast(a, b - a, len, hit, notMine)) return nullptr;
     result.m_hitPointInWorld = toBt(hit.point);
     result.m_hitNormalInWorld = toBt(hit.normal);
@@ -35,6 +40,7 @@ class WheelRaycaster : public btVehicleRaycaster {
  private:
   PhysicsWorld& world_;
   RigidBody& own_;
+  const VehicleController& vehicle_;
 };
 
 namespace {
@@ -123,7 +129,7 @@ bool VehicleController::ensureVehicle() {
   if (vehicle_ && builtGeneration_ == b->generation() && world_ == w) return true;
   dropVehicle();
   world_ = w;
-  raycaster_ = std::make_unique<WheelRaycaster>(*w, *b);
+  raycaster_ = std::make_unique<WheelRaycaster>(*w, *b, *this);
   btRaycastVehicle::btVehicleTuning tuning;
   vehicle_ = std::make_unique<btRaycastVehicle>(tuning, b->bullet(), raycaster_.get());
   vehicle_->setCoordinateSystem(0, 1, 2);
@@ -296,6 +302,37 @@ void VehicleController::applyAntiRoll() {
     b->addForceAtPosition(up * f, fromBt(l.m_worldTransform.getOrigin()));
     b->addForceAtPosition(up * -f, fromBt(r.m_worldTransform.getOrigin()));
   }
+}
+
+bool VehicleController::isHurdleBody(const RigidBody& other) const {
+  const RigidBody* own = body();
+  return own && &other != own && !other.kinematic && other.mass < shrugOffMass * own->mass;
+}
+
+void VehicleController::onCollisionBegin(Collision& hit) {
+  if (!hit.body || !isHurdleBody(*hit.body) || hit.relativeSpeed < hardHitSpeed) return;
+  knockAside(*hit.body, hit.point);
+}
+
+void VehicleController::knockAside(RigidBody& hurdle, Vec3 point) {
+  RigidBody* own = body();
+  PhysicsWorld* w = PhysicsWorld::of(object().runtime());
+  if (!own || !w) return;
+  // Thrown ahead, away from the truck's centre line and a little up, so it
+  // leaves the truck's path instead of going under it.
+  Vec3 carried = own->pointVelocity(point);
+  float speed = length(carried);
+  Vec3 right = transform().right();
+  float side = dot(hurdle.transform().position() - transform().position(), right);
+  Vec3 away = right * (side < 0 ? -1.0f : 1.0f);
+  Vec3 thrown = carried * 1.2f + away * (0.45f * speed + 1) + Vec3::up() * (0.2f * speed + 1);
+  Vec3 before = hurdle.velocity();
+  hurdle.setVelocity(thrown);
+  Vec3 tumbleAxis = cross(Vec3::up(), normalize(carried + away));
+  hurdle.setAngularVelocity(tumbleAxis * (25 * speed));
+  // What the hurdle gained the truck loses (about a hundredth of its speed).
+  own->addForceAtPosition((thrown - before) * -hurdle.mass, point, ForceKind::Impulse);
+  w->ignoreContacts(*own, hurdle);
 }
 
 void VehicleController::onLateFrame() { showWheels(); }

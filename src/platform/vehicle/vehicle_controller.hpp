@@ -12,6 +12,11 @@
 // - `fuel` stays within [0, tankCapacity], clamped every physics step; while
 //   the motor runs and `usesFuel` is set it falls by `fuelPerSecond` plus
 //   `fuelPerSecondAtFullThrottle` times the throttle. An empty tank drives nothing.
+// - Light loose bodies (less than `shrugOffMass` of the vehicle's mass: barrels,
+//   cones, small barriers) cannot lift it: the wheels roll through them, and
+//   a hit at `hardHitSpeed` or more knocks them aside as debris that passes
+//   through the vehicle from then on. The hit is still a collision for the
+//   behaviours on the vehicle.
 // - Moving the object's Transform (a placement at a marker) stops the vehicle:
 //   velocities zero, suspension and wheels at rest.
 #pragma once
@@ -73,6 +78,8 @@ class VehicleController : public Behaviour {
   float tankCapacity = 100;
   float fuelPerSecond = 0.05f;
   float fuelPerSecondAtFullThrottle = 0.6f;
+  float shrugOffMass = 0.05f;  // share of the vehicle's mass below which a loose body is a hurdle
+  float hardHitSpeed = 2;      // m/s of closing speed that makes a hurdle debris
 
   template <class D>
   static void describe(D& d) {
@@ -101,6 +108,8 @@ class VehicleController : public Behaviour {
     d.field("tankCapacity", &VehicleController::tankCapacity);
     d.field("fuelPerSecond", &VehicleController::fuelPerSecond);
     d.field("fuelPerSecondAtFullThrottle", &VehicleController::fuelPerSecondAtFullThrottle);
+    d.field("shrugOffMass", &VehicleController::shrugOffMass);
+    d.field("hardHitSpeed", &VehicleController::hardHitSpeed);
   }
 
   // The vehicle the player drives: the controllable vehicle shown most
@@ -133,6 +142,10 @@ class VehicleController : public Behaviour {
   void onPhysicsStep() override;
   void onLateFrame() override;
   void onDestroy() override;
+  void onCollisionBegin(Collision& hit) override;
+
+  // True for a loose body light enough to be shrugged off.
+  bool isHurdleBody(const RigidBody& other) const;
 
  protected:
   // Turns input into forces; the boat overrides it.
@@ -151,6 +164,7 @@ class VehicleController : public Behaviour {
   void resetAtRest();
   void applyAntiRoll();
   void showWheels();
+  void knockAside(RigidBody& hurdle, Vec3 point);
 
   std::unique_ptr<btRaycastVehicle> vehicle_;
   std::unique_ptr<class WheelRaycaster> raycaster_;
