@@ -9,6 +9,14 @@
 //   step of exactly dt, writes dynamic bodies back to their Transforms
 //   (parents first), then delivers contact notifications, once per pair:
 //   trigger enter / stay / exit and collision begin / end.
+// - Order of one step's notifications: pair by pair, pairs ordered by their
+//   earlier collider, then their later one, where a collider's place is when
+//   it first joined the world (was first shown). Each kind of event goes
+//   where its pair falls; within a pair the earlier collider's receivers hear
+//   first. An exit caused during delivery (a receiver hides, disables or
+//   destroys a collider) waits until the step's own notifications are out,
+//   then goes in the order caused, so nobody hears an exit before an enter
+//   of the same step.
 // - Behaviours receive a contact when they are shown and sit on the
 //   collider's object or on the object of the body it belongs to.
 #pragma once

@@ -93,6 +93,77 @@ TEST_F(Contacts, ShownAgainInsideTheZoneEntersAgain) {
   EXPECT_THAT(zone->get<ContactLog>()->lines, ElementsAre("enter Ball"));
 }
 
+// Writes every trigger event into one journal shared by all its kind, and
+// can hide whatever enters it.
+class SharedLog : public Behaviour {
+ public:
+  IH_COMPONENT(SharedLog)
+  std::vector<std::string>* journal = nullptr;
+  bool hidesWhatEnters = false;
+  void onTriggerEnter(Collider& c) override {
+    note("enter", c);
+    if (hidesWhatEnters) c.object().setActive(false);
+  }
+  void onTriggerStay(Collider& c) override { note("stay", c); }
+  void onTriggerExit(Collider& c) override { note("exit", c); }
+
+ private:
+  void note(const char* what, Collider& c) { journal->push_back(object().name() + ": " + what + " " + c.object().name()); }
+};
+
+class OrderedContacts : public Contacts {
+ protected:
+  std::vector<std::string> journal;
+  SceneObject& zone(Runtime& r, const std::string& name, Vec3 at, Vec3 size) {
+    SceneObject& z = box(r, name, at, size);
+    z.get<BoxCollider>()->isTrigger = true;
+    z.add<SharedLog>().journal = &journal;
+    return z;
+  }
+  SceneObject& weightlessBall(Runtime& r, Vec3 at) {
+    SceneObject& b = r.create("Ball");
+    b.transform().setLocalPosition(at);
+    b.add<SphereCollider>().radius = 0.5f;
+    body(b, 1, false);
+    b.add<SharedLog>().journal = &journal;
+    return b;
+  }
+};
+
+TEST_F(OrderedContacts, OneStepsEventsGoOutPairByPairInTheOrderTheCollidersJoined) {
+  // Z1 spans both spots, Z2 holds the first, Z3 the second.
+  loadNow("S", [&](Runtime& r) {
+    zone(r, "Z1", {0, 0, 3}, {4, 4, 12});
+    zone(r, "Z2", {0, 0, 0}, {2, 2, 2});
+    zone(r, "Z3", {0, 0, 6}, {2, 2, 2});
+    ball = &weightlessBall(r, {0, 0, 0});
+  });
+  steps(1);
+  EXPECT_THAT(journal, ElementsAre("Z1: enter Ball", "Ball: enter Z1", "Z2: enter Ball", "Ball: enter Z2"));
+  journal.clear();
+  ball->transform().setPosition({0, 0, 6});
+  steps(1);
+  // Each kind goes where its pair falls, not grouped by kind.
+  EXPECT_THAT(journal, ElementsAre("Z1: stay Ball", "Ball: stay Z1", "Z2: exit Ball", "Ball: exit Z2",
+                                   "Z3: enter Ball", "Ball: enter Z3"));
+}
+
+TEST_F(OrderedContacts, AnExitCausedByAReceiverGoesOutAfterTheStepsOwnEvents) {
+  // Entering the hider hides the ball in the step it also enters the zone.
+  loadNow("S", [&](Runtime& r) {
+    zone(r, "Hider", {0, 0, 0}, {4, 4, 4}).get<SharedLog>()->hidesWhatEnters = true;
+    zone(r, "Zone", {0, 0, 0}, {4, 4, 4});
+    ball = &weightlessBall(r, {0, 0, 0});
+  });
+  steps(1);
+  EXPECT_FALSE(ball->activeSelf());
+  EXPECT_THAT(journal, ElementsAre("Hider: enter Ball", "Zone: enter Ball", "Hider: exit Ball", "Zone: exit Ball"));
+  journal.clear();
+  steps(5);
+  EXPECT_THAT(journal, ::testing::IsEmpty());
+  EXPECT_EQ(world.contactPairCount(), 0);
+}
+
 TEST_F(Contacts, ColliderOnAChildReportsTheAncestorsBodyToBothObjects) {
   SceneObject *ground = nullptr, *truck = nullptr, *hull = nullptr;
   loadNow("S", [&](Runtime& r) {
