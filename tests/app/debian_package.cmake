@@ -1,0 +1,36 @@
+# Builds the Debian package, checks what it depends on, unpacks it into a
+# fresh folder and lets the unpacked game play Career level 0 headless.
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND cpack -G DEB --config ${BUILD}/CPackConfig.cmake -B ${WORK}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(GLOB deb ${WORK}/ironhaul_*.deb)
+if(NOT rc EQUAL 0 OR NOT deb)
+  message(FATAL_ERROR "cpack failed (${rc}): ${out}${err}")
+endif()
+execute_process(COMMAND dpkg-deb -f ${deb} Depends OUTPUT_VARIABLE depends)
+message("Depends: ${depends}")
+foreach(lib libsdl2-2.0-0 libepoxy0 libbullet libsqlite3-0 fonts-dejavu-core libegl1)
+  string(FIND "${depends}" "${lib}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the package does not depend on ${lib}")
+  endif()
+endforeach()
+
+execute_process(COMMAND dpkg-deb -x ${deb} ${WORK}/fresh RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -x failed")
+endif()
+file(MAKE_DIRECTORY ${WORK}/elsewhere)
+execute_process(COMMAND ${WORK}/fresh/usr/bin/ironhaul --play --data-dir ${WORK}/data
+                WORKING_DIRECTORY ${WORK}/elsewhere
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "Outcome: mission completed")
+  message(FATAL_ERROR "the unpacked game did not complete Career level 0 (exit code ${rc})")
+endif()
+file(STRINGS ${WORK}/data/log.txt used REGEX "asset folder: ")
+file(REAL_PATH ${WORK}/fresh/usr/share/ironhaul/assets assets)
+if(NOT used MATCHES "asset folder: ${assets}$")
+  message(FATAL_ERROR "the unpacked game used other assets: ${used}")
+endif()
+file(REMOVE_RECURSE ${WORK})
