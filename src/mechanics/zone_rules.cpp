@@ -40,14 +40,15 @@ std::vector<ZoneAction> zoneActions(std::span<const ZoneRule> rules, std::string
   return out;
 }
 
+namespace {
+
+// Gates open on entry and close on exit through the zone's own animator.
 void setGate(SceneObject& zone, bool open) {
   if (auto* anim = zone.get<Animator>()) {
     anim->setBool("Open", open);
     anim->setBool("Close", !open);
   }
 }
-
-namespace {
 
 // False for an action the class carries out itself.
 bool applySharedZoneAction(ZoneAction action, SceneObject& zone) {

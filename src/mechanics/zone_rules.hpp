@@ -47,9 +47,6 @@ std::vector<ZoneAction> zoneActions(std::span<const ZoneRule> rules, std::string
 void runZoneActions(std::span<const ZoneRule> rules, SceneObject& zone,
                     const std::function<void(ZoneAction)>& own = {});
 
-// Gates open on entry and close on exit through the zone's own animator.
-void setGate(SceneObject& zone, bool open);
-
 // The collision step of both classes: logs the obstacle's name, notes the
 // "Last" collider and reports the first "Hurdle" hit of the scene to the
 // level manager's CarDamage(); `reported` latches that first hit.

@@ -231,6 +231,31 @@ TEST_F(VehicleStatusTest, LavaFailsTheLevelAndUnknownTagsDoNothing) {
   EXPECT_TRUE(active("Canvas/ObjectiveFailed"));
 }
 
+// A scene without a level manager: the outcome zones have no one to ask and
+// are passed over; the gates still move.
+TEST_F(VehicleStatusTest, WithoutALevelManagerOutcomeZonesDoNothingAndGatesStillMove) {
+  play();
+  rt.destroy(gm());
+  frames(1);
+  ASSERT_FALSE(gameManager::instance);
+  addZone(rt, "Lava", {-60, 0, 80});
+  addZone(rt, "Finish", {-60, 0, 100});
+  frames(1);
+  placeTruck({-60, 0.3f, 80});
+  frames(3);
+  placeTruck({-60, 0.3f, 100});
+  frames(3);
+  driveAway();
+  frames(3);
+  Animator& gate = component<Animator>("Levels/Level 0/Gate");
+  driveInto("Gate");
+  frames(3);
+  EXPECT_TRUE(gate.getBool("Open"));
+  run(2.5);
+  EXPECT_FALSE(active("Canvas/ObjectiveFailed"));
+  EXPECT_FALSE(active("Canvas/ObjectiveComplete"));
+}
+
 struct EmptyTankCase {
   const char* name;
   float fuel;
