@@ -144,6 +144,23 @@ TEST_F(MainMenuTest, SchemeHandlersKeepOneKeyAndUntickTheOthersWithoutCascading)
   EXPECT_EQ(schemeKeys(), (std::vector<int>{0, 0, 0}));
 }
 
+TEST_F(MainMenuTest, UntickingEachSchemeToggleSavesOffAndTheNextVisitShowsIt) {
+  for (const char* name : {"Buttons", "Steering", "Tilt"}) {
+    store->setInt("First Time Play", 1);
+    ASSERT_TRUE(rt.loadSceneNow("MainMenu"));
+    frames(1);
+    ASSERT_TRUE(click("MainMenu/Settings"));
+    ASSERT_TRUE(ui.setToggle(toggle(name).object(), true)) << name;
+    int scheme = VehicleControls::scheme();
+    ASSERT_TRUE(ui.setToggle(toggle(name).object(), false)) << name;
+    EXPECT_EQ(schemeKeys(), (std::vector<int>{0, 0, 0})) << name;
+    EXPECT_EQ(VehicleControls::scheme(), scheme) << name << ": off keeps the scheme in use";
+    ASSERT_TRUE(rt.loadSceneNow("MainMenu"));
+    frames(1);
+    EXPECT_EQ(schemeToggles(), (std::vector<bool>{false, false, false})) << name;
+  }
+}
+
 TEST_F(MainMenuTest, SetMobileControllerForwardsOnlyKnownSchemesAndWritesNoKey) {
   open("MainMenu");
   auto& menu = component<MenuController>("Controller");
