@@ -295,5 +295,39 @@ TEST_F(OutcomeTest, CompletionReportedTwiceRaisesTheCountOnceButAsksForTwoAds) {
   EXPECT_EQ(completions, 2);
 }
 
+struct CompletionEventCase {
+  const char* name;
+  int mode;
+  const char* scene;
+  const char* otherModesLevelKey;
+  const char* event;
+};
+void PrintTo(const CompletionEventCase& c, std::ostream* os) { *os << c.name; }
+
+class CompletionEvent : public OutcomeTest, public ::testing::WithParamInterface<CompletionEventCase> {};
+
+// Both level numbers are saved at once; the event carries the played mode's.
+TEST_P(CompletionEvent, CarriesTheLevelNumberOfThePlayedMode) {
+  const CompletionEventCase& c = GetParam();
+  firstRunKeys(c.mode, 0);
+  load(c.scene);
+  closeBriefing();
+  setInt(c.otherModesLevelKey, 7);
+  gm().LevelCompleted();
+  run(1.5);
+  std::vector<std::string> completed;
+  for (const std::string& e : analytics->events())
+    if (e.rfind("level_completed_", 0) == 0) completed.push_back(e);
+  EXPECT_THAT(completed, ::testing::ElementsAre(c.event));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CompletionEvent,
+    ::testing::Values(CompletionEventCase{"Career", kCareer, "GamePlay", keys::LevelNumberFree,
+                                          "level_completed_LevelCompleted__Level_Number_from_Career_0"},
+                      CompletionEventCase{"FreeRide", kFreeRide, "GamePlayFreeRide", keys::LevelNumber,
+                                          "level_completed_LevelCompleted__Level_Number_from_Checkpoint_0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace ih::testing

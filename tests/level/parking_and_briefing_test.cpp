@@ -76,6 +76,21 @@ TEST_F(ParkingTest, WhileIsParkingTheCounterDoesNotRun) {
   EXPECT_FALSE(gm().IsParkingTimeCompleted);
 }
 
+TEST_F(ParkingTest, TheLabelRoundsHalvesToTheEvenNeighbour) {
+  const struct {
+    float left;
+    const char* shown;
+  } cases[] = {{3.5f, "4"}, {2.5f, "2"}, {1.5f, "2"}, {0.5f, "0"}, {2.4f, "2"}, {2.6f, "3"}, {3.75f, "4"}};
+  play();
+  for (const auto& c : cases) {
+    rt.frame(0.25);  // a frame time the countdown takes off exactly
+    gm().ParkingTime = c.left + 0.25f;
+    gm().ParkingTimeCounter();
+    ASSERT_EQ(gm().ParkingTime, c.left);
+    EXPECT_EQ(text(kParkingLabel), c.shown) << c.left << " s left";
+  }
+}
+
 TEST_F(ParkingTest, OnLevelSixTheTruckAndFollowCameraGoBeforeTheCompletionCamera) {
   play();
   // The scene holds level 0 only: give the manager level 6's objects.
