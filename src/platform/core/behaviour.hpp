@@ -54,9 +54,11 @@ class Behaviour : public Component {
   virtual void onShow() {}
   virtual void onHide() {}
   virtual void onStart() {}
-  virtual void onPhysicsStep() {}
-  virtual void onFrame() {}
-  virtual void onLateFrame() {}
+  // A behaviour that does not override one of these three is taken off that
+  // step's list after the first call, so it costs nothing per frame.
+  virtual void onPhysicsStep();
+  virtual void onFrame();
+  virtual void onLateFrame();
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerStay(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
@@ -75,6 +77,7 @@ class Behaviour : public Component {
   bool shown_ = false;
   bool started_ = false;
   bool startQueued_ = false;
+  unsigned char unusedSteps_ = 0;  // bits of the per-frame steps not overridden
   std::vector<Sequence::Handle> sequences_;
 };
 

@@ -222,6 +222,7 @@ class SceneObject {
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
   bool pendingDestroy_ = false;
+  bool leaving_ = false;  // destroyed, leaves its list at the end of the flush
   Scene* scene_ = nullptr;  // set on roots only; children ask their root
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;

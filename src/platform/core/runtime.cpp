@@ -49,6 +49,20 @@ void Behaviour::stop(SequenceId id) {
     }
 }
 
+// The base steps do nothing; the first call tells the runtime to stop calling.
+void Behaviour::onPhysicsStep() {
+  unusedSteps_ |= 1u << Runtime::kPhysicsStep;
+  runtime().markHierarchyDirty();
+}
+void Behaviour::onFrame() {
+  unusedSteps_ |= 1u << Runtime::kFrameStep;
+  runtime().markHierarchyDirty();
+}
+void Behaviour::onLateFrame() {
+  unusedSteps_ |= 1u << Runtime::kLateFrameStep;
+  runtime().markHierarchyDirty();
+}
+
 void Behaviour::stopAllSequences() { runtime().scheduler().stopAllOf(*this); }
 
 int Behaviour::runningSequences() const {
@@ -127,9 +141,7 @@ void Runtime::frame(double unscaledSeconds) {
   while (accumulator_ + 1e-9 >= fixed && steps < kMaxPhysicsSteps) {
     flushStarts();
     time_.inPhysicsStep = true;
-    std::vector<Behaviour*> list = frameList();
-    for (Behaviour* b : list)
-      if (canStep(*b)) guarded(*b, "onPhysicsStep", [b] { b->onPhysicsStep(); });
+    runStep(kPhysicsStep, "onPhysicsStep", &Behaviour::onPhysicsStep);
     for (System* s : systems_) s->physicsStep(static_cast<float>(fixed));
     time_.fixedTime += fixed;
     ++time_.physicsStepCount;
@@ -142,11 +154,7 @@ void Runtime::frame(double unscaledSeconds) {
 
   // 4. per-frame step
   flushStarts();
-  {
-    std::vector<Behaviour*> list = frameList();
-    for (Behaviour* b : list)
-      if (canStep(*b)) guarded(*b, "onFrame", [b] { b->onFrame(); });
-  }
+  runStep(kFrameStep, "onFrame", &Behaviour::onFrame);
 
   // 5. sequences and delayed calls
   scheduler_.resumeDue(WaitKind::NextFrame);
@@ -154,11 +162,7 @@ void Runtime::frame(double unscaledSeconds) {
   scheduler_.resumeDue(WaitKind::Realtime);
 
   // 6. late step
-  {
-    std::vector<Behaviour*> list = frameList();
-    for (Behaviour* b : list)
-      if (canStep(*b)) guarded(*b, "onLateFrame", [b] { b->onLateFrame(); });
-  }
+  runStep(kLateFrameStep, "onLateFrame", &Behaviour::onLateFrame);
   for (System* s : systems_) s->afterFrame();
 
   // 7. render and end of frame
@@ -194,21 +198,45 @@ bool Runtime::canStep(const Behaviour& b) const {
   return b.started_ && b.shown_ && !b.pendingDestroy_ && !b.object().pendingDestroy();
 }
 
-const std::vector<Behaviour*>& Runtime::frameList() {
-  if (hierarchyDirty_) {
-    frameList_.clear();
-    for (auto& s : scenes_)
-      for (auto& r : s->roots_) collect(*r, frameList_);
-    for (auto& r : persistent_->roots_) collect(*r, frameList_);
-    hierarchyDirty_ = false;
+void Runtime::runStep(Step step, const char* name, void (Behaviour::*fn)()) {
+  const std::vector<Behaviour*>& list = stepList(step);
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    // Behaviours and their objects lie all over the heap: in a big scene the
+    // walk waits on memory, unless the ones a few places ahead are asked for early.
+    if (i + 32 < n) {
+      __builtin_prefetch(list[i + 32]);
+      __builtin_prefetch(reinterpret_cast<const char*>(list[i + 32]) + 64);
+    }
+    if (i + 16 < n) {
+      const char* o = reinterpret_cast<const char*>(&list[i + 16]->object());
+      __builtin_prefetch(o);
+      __builtin_prefetch(o + 64);
+      __builtin_prefetch(o + 128);
+    }
+    Behaviour* b = list[i];
+    if (canStep(*b)) guarded(*b, name, [b, fn] { (b->*fn)(); });
   }
-  return frameList_;
 }
 
-void Runtime::collect(SceneObject& o, std::vector<Behaviour*>& out) {
+const std::vector<Behaviour*>& Runtime::stepList(Step step) {
+  if (hierarchyDirty_) {
+    for (auto& l : stepLists_) l.clear();
+    for (auto& s : scenes_)
+      for (auto& r : s->roots_) collect(*r);
+    for (auto& r : persistent_->roots_) collect(*r);
+    hierarchyDirty_ = false;
+  }
+  stepWalk_.assign(stepLists_[step].begin(), stepLists_[step].end());
+  return stepWalk_;
+}
+
+void Runtime::collect(SceneObject& o) {
   for (auto& c : o.components_)
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
-  for (auto& c : o.ownedChildren_) collect(*c, out);
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+      for (int s = 0; s < kSteps; ++s)
+        if (!(b->unusedSteps_ & (1u << s))) stepLists_[s].push_back(b);
+  for (auto& c : o.ownedChildren_) collect(*c);
 }
 
 // ---- Lifecycle ------------------------------------------------------------------
@@ -365,7 +393,8 @@ void Runtime::destroyTree(SceneObject& o) {
       }
       c->onDetach();
     }
-    for (size_t i = 0; i < x.ownedChildren_.size(); ++i) goodbye(*x.ownedChildren_[i]);
+    for (size_t i = 0; i < x.ownedChildren_.size(); ++i)
+      if (!x.ownedChildren_[i]->leaving_) goodbye(*x.ownedChildren_[i]);  // had its steps already
   };
   goodbye(o);
 }
@@ -394,16 +423,39 @@ void Runtime::flushDestroyed() {
     }
     std::vector<Ref<SceneObject>> objs;
     objs.swap(pendingDestroyObjects_);
+    std::vector<SceneObject*> leaving;
     for (auto& r : objs) {
       SceneObject* o = r.get();
-      if (!o) continue;
+      if (!o || leavingWithAncestor(*o)) continue;  // its ancestor's steps covered it
       destroyTree(*o);
-      if (!r.get()) continue;  // gone with an ancestor during the steps above
-      auto& list = o->parent() ? o->parent()->ownedChildren_ : o->scene()->roots_;
-      list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == o; }), list.end());
+      if (!r.get()) continue;
+      o->leaving_ = true;
+      leaving.push_back(o);
     }
+    dropLeaving(leaving);
     markHierarchyDirty();
   }
+}
+
+// Takes the objects out of their parents' and scenes' lists, one pass per
+// list however many leave it (one search per object made a scene's teardown
+// quadratic). One whose ancestor leaves too goes with it.
+bool Runtime::leavingWithAncestor(const SceneObject& o) {
+  for (const SceneObject* x = &o; x; x = x->parent())
+    if (x->leaving_) return true;
+  return false;
+}
+
+void Runtime::dropLeaving(const std::vector<SceneObject*>& leaving) {
+  using List = std::vector<std::unique_ptr<SceneObject>>;
+  std::vector<List*> lists;
+  for (SceneObject* o : leaving) {
+    if (o->parent() && leavingWithAncestor(*o->parent())) continue;
+    lists.push_back(o->parent() ? &o->parent()->ownedChildren_ : &o->scene()->roots_);
+  }
+  std::sort(lists.begin(), lists.end());
+  lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+  for (List* list : lists) list->erase(std::remove_if(list->begin(), list->end(), [](auto& p) { return p->leaving_; }), list->end());
 }
 
 void Runtime::keepAlive(SceneObject& obj) {

@@ -82,6 +82,10 @@ struct SceneLoadProgress {
   bool allowActivation = true;
 };
 
+// Keeps every running sequence and the waits they sleep in. A wait costs
+// nothing until it is due: timed waits sit in a heap ordered by their end,
+// frame-counted waits in a list per kind. Due sequences resume in the order
+// they were started.
 class Scheduler {
  public:
   explicit Scheduler(Runtime& rt) : rt_(rt) {}
@@ -91,16 +95,34 @@ class Scheduler {
   void stopAllOf(Behaviour& owner);
   // Resumes sequences whose wait of `kind` is due.
   void resumeDue(WaitKind kind);
-  size_t running() const { return tasks_.size() - free_; }
+  size_t running() const { return live_; }
   Runtime& runtime() const { return rt_; }
+  // A sequence has just suspended on the wait its promise describes.
+  void waiting(Sequence::Handle h);
 
  private:
+  struct Slot {
+    Sequence::Handle h;
+    unsigned long long id = 0;
+  };
+  struct Wait {
+    double until;  // timed waits; 0 for counted ones
+    unsigned long long id;
+    unsigned slot;
+  };
   void resume(Sequence::Handle h);
-  void finish(Sequence::Handle h);
-  void compact();
+  // Ends a copy; `unlist` also takes it off its owner's list.
+  void finish(Sequence::Handle h, bool unlist = true);
+  void purgeStale();
+  bool current(const Wait& w) const { return w.slot < slots_.size() && slots_[w.slot].id == w.id; }
   Runtime& rt_;
-  std::vector<Sequence::Handle> tasks_;  // null slots are finished tasks
-  size_t free_ = 0;
+  std::vector<Slot> slots_;
+  std::vector<unsigned> freeSlots_;
+  std::vector<Wait> timed_[2];    // Scaled, Realtime: min-heaps on `until`
+  std::vector<Wait> counted_[3];  // NextFrame, EndOfFrame, PhysicsStep
+  std::vector<Wait> due_, keep_;  // scratch of resumeDue
+  size_t live_ = 0;
+  size_t stale_ = 0;  // waits listed for sequences that have ended
   unsigned long long nextId_ = 1;
 };
 
@@ -211,14 +233,21 @@ class Runtime {
   void deactivateTree(SceneObject& obj);
   void destroyTree(SceneObject& obj);
   void unloadScenes();
+  void dropLeaving(const std::vector<SceneObject*>& leaving);
+  static bool leavingWithAncestor(const SceneObject& o);
   bool installScene(std::unique_ptr<Scene> scene);
   bool canStep(const Behaviour& b) const;
   bool buildScene(const std::string& name, std::unique_ptr<Scene>& out);
   void carryOutSceneChange();
   // A direct load asked during a frame waits for the start of the next one.
   void queueRequestedLoad();
-  const std::vector<Behaviour*>& frameList();
-  void collect(SceneObject& o, std::vector<Behaviour*>& out);
+  enum Step { kPhysicsStep, kFrameStep, kLateFrameStep, kSteps };
+  // A copy of the behaviours that take `step`, in hierarchy order, to walk
+  // while the steps change the hierarchy (kept between frames: no allocation).
+  const std::vector<Behaviour*>& stepList(Step step);
+  void collect(SceneObject& o);
+  void runStep(Step step, const char* name, void (Behaviour::*fn)());
+  friend class Behaviour;
 
   Time time_;
   Input input_;
@@ -244,7 +273,8 @@ class Runtime {
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<Ref<SceneObject>> pendingDestroyObjects_;
   std::vector<Ref<Component>> pendingDestroyComponents_;
-  std::vector<Behaviour*> frameList_;
+  std::vector<Behaviour*> stepLists_[kSteps];
+  std::vector<Behaviour*> stepWalk_;
   bool hierarchyDirty_ = true;
   std::vector<System*> systems_;
   Runtime* previous_ = nullptr;

@@ -36,6 +36,7 @@ class Sequence {
     bool running = false;    // inside resume(): destroying now would be unsafe
     bool cancelled = false;
     unsigned long long id = 0;
+    unsigned slot = 0;       // the scheduler's slot holding this copy
     Behaviour* owner = nullptr;
     Scheduler* scheduler = nullptr;
 

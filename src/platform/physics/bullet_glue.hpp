@@ -70,11 +70,19 @@ struct ContactPair {
 enum class ContactEvent { Enter, Stay, Exit };
 
 struct PhysicsWorldImpl {
+  // Bullet's default pools hold 4096 contacts and pair algorithms (4 MiB);
+  // a level touches a few dozen at once, and a full pool falls back to the heap.
+  static btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
   explicit PhysicsWorldImpl(PhysicsWorld& w);
   ~PhysicsWorldImpl();
 
   PhysicsWorld& self;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -92,6 +100,8 @@ struct PhysicsWorldImpl {
   std::vector<std::pair<RigidBody*, RigidBody*>> ignored;  // pairs that pass through each other
 
   // sync
+  // Registered colliders on `b`'s object and below it (where its own are).
+  std::vector<Collider*> collidersUnder(RigidBody& b);
   void syncCollider(Collider& c);
   void placeCollider(Collider& c);
   void unplaceCollider(Collider& c, bool endPairs);

@@ -167,17 +167,26 @@ void PhysicsWorld::sync() {
 
 // ---- Registration ------------------------------------------------------------------
 
+std::vector<Collider*> PhysicsWorldImpl::collidersUnder(RigidBody& b) {
+  std::vector<Collider*> found, mine;
+  b.object().getAllInChildren<Collider>(found, true);
+  for (Collider* c : found)
+    if (c->world_ == &self) mine.push_back(c);
+  return mine;
+}
+
+// Being listed is being served by this world (world_ is set exactly then),
+// so joining and leaving look at the body's own colliders, not every one.
 void PhysicsWorld::bodyActivityChanged(RigidBody& b) {
   PhysicsWorldImpl& w = *impl_;
-  bool listed = std::find(w.bodies.begin(), w.bodies.end(), &b) != w.bodies.end();
+  bool listed = b.world_ == this;
   if (b.object().activeInHierarchy()) {
     if (!listed) {
       w.bodies.push_back(&b);
       b.world_ = this;
       b.shapeDirty_ = true;
       // Colliders below it that were static so far may belong to it now.
-      for (Collider* c : w.colliders)
-        if (c->transform().isChildOf(b.transform())) c->shapeDirty_ = true;
+      for (Collider* c : w.collidersUnder(b)) c->shapeDirty_ = true;
     }
   } else if (listed) {
     bodyDetached(b);
@@ -187,7 +196,10 @@ void PhysicsWorld::bodyActivityChanged(RigidBody& b) {
 void PhysicsWorld::bodyDetached(RigidBody& b) {
   PhysicsWorldImpl& w = *impl_;
   w.dropBody(b);
-  for (Collider* c : w.colliders)
+  // Its compound's members (even one moved away since) and its triggers below it.
+  std::vector<Collider*> owned = w.collidersUnder(b);
+  owned.insert(owned.end(), b.children_.begin(), b.children_.end());
+  for (Collider* c : owned)
     if (c->owner_ == &b) {
       w.unplaceCollider(*c, true);
       c->owner_ = nullptr;
@@ -202,7 +214,7 @@ void PhysicsWorld::bodyDetached(RigidBody& b) {
 
 void PhysicsWorld::colliderActivityChanged(Collider& c) {
   PhysicsWorldImpl& w = *impl_;
-  bool listed = std::find(w.colliders.begin(), w.colliders.end(), &c) != w.colliders.end();
+  bool listed = c.world_ == this;
   if (c.object().activeInHierarchy()) {
     if (!listed) {
       if (c.serial_ == 0) c.serial_ = w.nextSerial++;
@@ -394,7 +406,7 @@ void PhysicsWorldImpl::rebuildBody(RigidBody& b) {
   Transform& bt = b.transform();
   Quat invRot = bt.rotation().inverse();
   Vec3 bodyOrigin = bt.position() + bt.rotation() * b.centerOfMass;
-  for (Collider* c : colliders) {
+  for (Collider* c : collidersUnder(b)) {
     if (c->owner_ != &b || !c->placed_ || c->placedTrigger_ || !c->shape_) continue;
     btTransform world = colliderPose(*c);
     Vec3 rel = invRot * (fromBt(world.getOrigin()) - bodyOrigin);

@@ -436,6 +436,71 @@ TEST_F(Lifecycle, AThrowingStepIsLoggedAndTheFrameGoesOn) {
   EXPECT_EQ(log.count("onFrame of Faulty on Parent/Bad failed: broken"), 2);
 }
 
+// Counts the steps a component sees as it goes, to show each runs once.
+class Farewell : public Behaviour {
+ public:
+  IH_COMPONENT(Farewell)
+  void onDestroy() override { journal.push_back(object().name() + ".destroy"); }
+
+ protected:
+  void onDetach() override { journal.push_back(object().name() + ".detach"); }
+};
+
+// A parent and its child destroyed in the same frame, in either order: each
+// says goodbye once, and both are gone at the end of the frame.
+TEST_F(Lifecycle, AParentAndItsChildDestroyedTogetherEachGoOnce) {
+  for (bool childFirst : {true, false}) {
+    SceneObject *parent = nullptr, *child = nullptr;
+    loadNow(childFirst ? "ChildFirst" : "ParentFirst", [&](Runtime& r) {
+      parent = &r.create("Parent");
+      parent->add<Farewell>();
+      child = &r.create("Child", parent);
+      child->add<Farewell>();
+      r.create("Other").add<Farewell>();
+    });
+    journal.clear();  // the scene before goes as this one loads
+    Ref<SceneObject> p(parent), c(child);
+    if (childFirst) rt.destroy(*child);
+    rt.destroy(*parent);
+    if (!childFirst) rt.destroy(*child);
+    frames(1);
+    EXPECT_FALSE(p.get());
+    EXPECT_FALSE(c.get());
+    std::vector<std::string> seen = journal;
+    std::sort(seen.begin(), seen.end());
+    EXPECT_THAT(seen, ElementsAre("Child.destroy", "Child.detach", "Parent.destroy", "Parent.detach"))
+        << (childFirst ? "child first" : "parent first");
+    ASSERT_EQ(rt.activeScene()->roots().size(), 1u);
+    EXPECT_EQ(rt.activeScene()->roots()[0]->name(), "Other");
+  }
+}
+
+// Only some steps overridden: those still run every frame, in hierarchy
+// order, also for a subclass and for a behaviour added later.
+class OnlyLate : public Behaviour {
+ public:
+  IH_COMPONENT(OnlyLate)
+  void onLateFrame() override { journal.push_back(object().name() + ".late"); }
+};
+class LateAndFrame : public OnlyLate {
+ public:
+  void onFrame() override { journal.push_back(object().name() + ".frame"); }
+};
+
+TEST_F(Lifecycle, StepsAreCalledExactlyWhereTheyAreOverridden) {
+  SceneObject* b = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    r.create("A").add<OnlyLate>();
+    b = &r.create("B");
+    b->add<LateAndFrame>();
+  });
+  frames(2);
+  rt.create("C", b).add<Recorder>();
+  frames(1);
+  EXPECT_THAT(journal, ElementsAre("B.frame", "A.late", "B.late", "B.frame", "A.late", "B.late", "C.create",
+                                   "C.show", "C.start", "B.frame", "C.frame", "A.late", "B.late", "C.late"));
+}
+
 }  // namespace
 }  // namespace ih
 

@@ -340,5 +340,51 @@ TEST_F(Waits, AnExceptionEndsOnlyThatSequence) {
   EXPECT_EQ(ticks, 3);
 }
 
+Sequence noteAfter(double seconds, std::vector<std::string>& log, std::string name) {
+  co_await wait(seconds);
+  log.push_back(std::move(name));
+}
+
+// Waits due in the same frame resume in the order their sequences started,
+// not in the order their waits end.
+TEST_F(Waits, WaitsDueTogetherResumeInStartOrder) {
+  std::vector<std::string> log;
+  host->start(noteAfter(0.30, log, "first"));
+  host->start(noteAfter(0.10, log, "second"));
+  host->start(noteAfter(0.20, log, "third"));
+  host->start(noteAfter(0.50, log, "later"));
+  frames(1, 0.31);
+  EXPECT_THAT(log, ::testing::ElementsAre("first", "second", "third"));
+  frames(1, 0.31);
+  EXPECT_THAT(log, ::testing::ElementsAre("first", "second", "third", "later"));
+}
+
+// A stopped copy's wait must not wake the copy that takes its place.
+TEST_F(Waits, AStoppedWaitDoesNotWakeTheSequenceStartedAfterIt) {
+  std::vector<std::string> log;
+  SequenceId soon = host->start(noteAfter(0.1, log, "stopped"));
+  host->stop(soon);
+  host->start(noteAfter(5, log, "late"));
+  frames(30);
+  EXPECT_TRUE(log.empty());
+  frames(300);
+  EXPECT_THAT(log, ::testing::ElementsAre("late"));
+}
+
+// Thousands of copies started and stopped leave nothing behind that runs.
+TEST_F(Waits, ManyStoppedCopiesLeaveOnlyTheLivingRunning) {
+  std::vector<std::string> log;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<SequenceId> ids;
+    for (int i = 0; i < 200; ++i) ids.push_back(host->start(noteAfter(0.05 * (i % 7), log, "stopped")));
+    for (SequenceId id : ids) host->stop(id);
+    frames(1);
+  }
+  host->start(noteAfter(0.1, log, "kept"));
+  frames(20);
+  EXPECT_THAT(log, ::testing::ElementsAre("kept"));
+  EXPECT_EQ(rt.scheduler().running(), 1u);  // the host's own 1000 s wait
+}
+
 }  // namespace
 }  // namespace ih
