@@ -32,10 +32,14 @@ void gameManager::onCreate() {
   CurrentLevel = readInt(keys::LevelNumber);
   CurrentLevelFree = readInt(keys::LevelNumberFree);
   // 3. one level manager per scene; a second one goes at the end of the frame
-  if (!instance)
+  if (!instance) {
     instance = this;
-  else
+    // the player's driving input reaches the vehicle only while the level is played
+    Ref<gameManager> self(this);
+    VehicleControls::setDrivingGate(*this, [self] { return self && self->levelBeingPlayed(); });
+  } else {
     runtime().destroy(object());
+  }
   // 4. frozen until the briefing starts
   setTimeScale(0);
   // 5. the mode's level number
@@ -65,6 +69,7 @@ void gameManager::SetGamePlay() {
       // the last level): rather than an empty, unwinnable scene, go back to
       // the mode's level grid.
       errorLog(joinNumber("no level object for level number ", level));
+      noLevel_ = true;
       setTimeScale(1);
       runtime().loadScene(readInt(keys::Modes) == kCareer ? "CareerLevels" : "FreeLevels");
       return;
@@ -78,6 +83,9 @@ void gameManager::SetGamePlay() {
 }
 
 void gameManager::onStart() {
+  // A scene on its way to the level grid starts no level: no briefing, no
+  // start event, no one-time hint used up.
+  if (noLevel_) return;
   // 1. the briefing starts; driving controls wait for it
   show(levelObjective);
   hide(Drv_Ui);
@@ -161,6 +169,19 @@ void gameManager::applyAudioPreferences() {
 
 // ---- Countdown and outcome ------------------------------------------------------------
 
+bool gameManager::levelBeingPlayed() const {
+  return outcome_ == Outcome::None && !noLevel_ && !isObjective && !isPause && !gameOver && !timeOver &&
+         !isMissionCompleted;
+}
+
+// The first outcome stands: a later completion or failure of the same load
+// shows no panel, writes no progress and sends no event.
+bool gameManager::decide(Outcome o) {
+  if (outcome_ != Outcome::None) return false;
+  outcome_ = o;
+  return true;
+}
+
 std::string gameManager::countdownText(float m, float s, float h) {
   auto two = [](float v) {
     long r = std::lround(v);
@@ -188,6 +209,11 @@ void gameManager::onFrame() {
     IsTimeLess = true;
   }
   // 3. time over
+  if (gameTime < 0 && !timeOver && outcome_ != Outcome::None) {
+    // Already decided (completed within its last second): the clock just stops.
+    timeOver = true;
+    if (Timer) Timer->text = countdownText(0, 0, 0);
+  }
   if (gameTime < 0 && !timeOver) {
     if (TimerSFX) TimerSFX->stop();
     if (Timer) Timer->text = countdownText(0, 0, 0);
@@ -197,8 +223,9 @@ void gameManager::onFrame() {
     playIfSoundOn(timeUpSFX);
     start(MissionFailed());
   }
-  // 4. back key pauses, with the music left playing
-  if (input().pressed(Key::Escape) && !isPause) {
+  // 4. back key pauses, with the music left playing; over an outcome it does
+  // nothing, the outcome panel's own buttons are the way on
+  if (input().pressed(Key::Escape) && !isPause && outcome_ == Outcome::None) {
     setTimeScale(0);
     ButtonClick();
     show(PausePanel);
@@ -212,6 +239,7 @@ void gameManager::LevelCompleted() { start(MissionCompleted()); }
 void gameManager::LevelFailed() { start(MissionFailed()); }
 
 Sequence gameManager::MissionCompleted() {
+  if (!decide(Outcome::Completed)) co_return;
   // 1.
   co_await wait(1);
   // 2. progress rule
@@ -257,11 +285,13 @@ Sequence gameManager::MissionCompleted() {
                                        numberText(readInt(keys::LevelNumberFree)));
   // 9. freeze
   if (MenuMusic) MenuMusic->pause();
+  outcomeFrozen_ = true;
   setTimeScale(0);
   debugLog("Mission Completed Manager");
 }
 
 Sequence gameManager::MissionFailed() {
+  if (!decide(Outcome::Failed)) co_return;
   hide(GameUI);
   all_hud();
   hide(GameCompleted);
@@ -273,6 +303,7 @@ Sequence gameManager::MissionFailed() {
   co_await wait(0.3);
   if (auto* ads = VarnelController::Instance.get()) ads->ShowInterstitialAd();
   CustomAnalytics::logLevelFailed("LevelFailed_ Level Number ", numberText(readInt(keys::LevelNumber)));
+  outcomeFrozen_ = true;
   setTimeScale(0);
 }
 
@@ -294,6 +325,7 @@ void gameManager::all_hud() { hide(Drv_Ui); }
 // ---- Pause and navigation ----------------------------------------------------------
 
 void gameManager::Pause() {
+  if (outcome_ != Outcome::None) return;  // no pause over a decided level
   ButtonClick();
   hide(GameUI);
   show(PausePanel);
@@ -303,7 +335,12 @@ void gameManager::Pause() {
 }
 
 void gameManager::Resume() {
-  show(GameUI);
+  // Behind an outcome panel the game stays frozen, whatever opened the pause.
+  if (outcomeFrozen_) {
+    hide(PausePanel);
+    return;
+  }
+  if (outcome_ == Outcome::None) show(GameUI);
   setTimeScale(1);
   hide(PausePanel);
   start(WaitingUnPause());
@@ -312,6 +349,8 @@ void gameManager::Resume() {
 
 void gameManager::Setting() {
   ButtonClick();
+  // OK goes back to where the panel was opened from: the pause panel stays paused.
+  settingsFromPause_ = PausePanel && PausePanel->activeInHierarchy();
   show(SettingPanel);
   setTimeScale(0);
   isPause = true;
@@ -320,6 +359,10 @@ void gameManager::Setting() {
 void gameManager::Setting_OK() {
   ButtonClick();
   hide(SettingPanel);
+  if (settingsFromPause_ || outcomeFrozen_) {
+    settingsFromPause_ = false;
+    return;
+  }
   setTimeScale(1);
   start(WaitingUnPause());
 }

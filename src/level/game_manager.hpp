@@ -141,6 +141,14 @@ class gameManager : public Behaviour {
   // Shared with other classes (and tests): the countdown label's text.
   static std::string countdownText(float minutes, float seconds, float hundredths);
 
+  // The level's outcome: decided by the first completion or failure and
+  // final for this load of the scene.
+  enum class Outcome { None, Completed, Failed };
+  Outcome outcome() const { return outcome_; }
+  // Whether the level is being played: briefing closed, no blocking panel,
+  // no outcome. Only then does the player's driving input reach the vehicle.
+  bool levelBeingPlayed() const;
+
   template <class D>
   static void describe(D& d);
 
@@ -157,6 +165,12 @@ class gameManager : public Behaviour {
   void applyAudioPreferences();
   void loadThroughLoader(const std::string& scene);
   void placePlayerVehicleAt(SceneObject& marker);
+  bool decide(Outcome o);
+
+  Outcome outcome_ = Outcome::None;
+  bool outcomeFrozen_ = false;     // an outcome sequence has frozen the game for good
+  bool settingsFromPause_ = false; // the settings panel was opened over the pause panel
+  bool noLevel_ = false;           // no level object: the scene is on its way to the grid
 };
 
 template <class D>

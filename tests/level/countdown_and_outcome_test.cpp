@@ -19,6 +19,12 @@ class OutcomeTest : public GameplayTest {
     interstitialsBefore = adCalls("createInterstitial");
   }
   int interstitials() const { return adCalls("createInterstitial") - interstitialsBefore; }
+  int outcomeEvents(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& e : analytics->events())
+      if (e.rfind(prefix, 0) == 0) ++n;
+    return n;
+  }
   int interstitialsBefore = 0;
 };
 
@@ -248,12 +254,15 @@ TEST_F(OutcomeTest, SoundOffSilencesEveryEffectAndTheSequencesStillRun) {
   run(2.5);
   EXPECT_TRUE(gm().timeOver);
   EXPECT_TRUE(active("Canvas/ObjectiveFailed"));
-  rt.time().timeScale = 1;
+  for (const char* s : {"Low Time", "Time Up", "Level Failed", "Damage", "Collision"})
+    EXPECT_EQ(sound(s).playCount(), 0) << s;
+  // A level's outcome is final, so the completion is a fresh load of the level.
+  load("GamePlay");
+  closeBriefing();
   gm().LevelCompleted();
   run(1.1);
   EXPECT_TRUE(active("Canvas/ObjectiveComplete"));
-  for (const char* s : {"Low Time", "Time Up", "Level Complete", "Level Failed", "Damage", "Collision"})
-    EXPECT_EQ(sound(s).playCount(), 0) << s;
+  EXPECT_EQ(sound("Level Complete").playCount(), 0);
 }
 
 TEST_F(OutcomeTest, TwoHitsOnTheFirstCrashPlayTwiceAndLaterHitsAreSilent) {
@@ -275,24 +284,77 @@ TEST_F(OutcomeTest, TwoHitsOnTheFirstCrashPlayTwiceAndLaterHitsAreSilent) {
   EXPECT_EQ(log.count("damage"), 2);
 }
 
-TEST_F(OutcomeTest, CompletionReportedTwiceRaisesTheCountOnceButAsksForTwoAds) {
+TEST_F(OutcomeTest, CompletionReportedTwiceCountsOnceWithOneAdAndOneEvent) {
   playCareer();
   ASSERT_EQ(getInt(keys::LevelCompleted), 1);
   gm().LevelCompleted();
   run(0.5);
   gm().LevelCompleted();
   run(1.0);
-  // The first copy froze the game; the second is held there until time runs again.
   EXPECT_EQ(getInt(keys::LevelCompleted), 2);
+  // Even with time running again the second report does nothing.
   rt.time().timeScale = 1;
-  run(1.0);
+  run(1.5);
   EXPECT_EQ(getInt(keys::LevelCompleted), 2);
   EXPECT_EQ(log.count("levelCompelte: 2"), 1);
-  EXPECT_EQ(interstitials(), 2);
-  int completions = 0;
-  for (const std::string& e : analytics->events())
-    if (e == "level_completed_LevelCompleted__Level_Number_from_Career_0") ++completions;
-  EXPECT_EQ(completions, 2);
+  EXPECT_EQ(log.count("Mission Completed Manager"), 1);
+  EXPECT_EQ(sound("Level Complete").playCount(), 1);
+  EXPECT_EQ(interstitials(), 1);
+  EXPECT_EQ(outcomeEvents("level_completed_"), 1);
+}
+
+// The first outcome of a load stands; whatever reports another one later
+// shows no panel, writes no progress and sends no event.
+struct SecondOutcomeCase {
+  const char* name;
+  bool firstCompleted;
+  std::function<void(gameManager&)> second;
+};
+
+class SecondOutcome : public OutcomeTest, public ::testing::WithParamInterface<SecondOutcomeCase> {};
+
+TEST_P(SecondOutcome, TheFirstOutcomeIsFinal) {
+  const SecondOutcomeCase& c = GetParam();
+  playCareer();
+  if (c.firstCompleted)
+    gm().LevelCompleted();
+  else
+    gm().LevelFailed();
+  run(0.5);
+  c.second(gm());
+  run(3);
+  rt.time().timeScale = 1;  // as if something let time run again behind the panel
+  run(3);
+  EXPECT_EQ(active("Canvas/ObjectiveComplete"), c.firstCompleted);
+  EXPECT_EQ(active("Canvas/ObjectiveFailed"), !c.firstCompleted);
+  EXPECT_EQ(gm().outcome(), c.firstCompleted ? gameManager::Outcome::Completed : gameManager::Outcome::Failed);
+  EXPECT_EQ(getInt(keys::LevelCompleted), c.firstCompleted ? 2 : 1);
+  EXPECT_EQ(interstitials(), 1);
+  EXPECT_EQ(outcomeEvents("level_completed_"), c.firstCompleted ? 1 : 0);
+  EXPECT_EQ(outcomeEvents("level_failed_"), c.firstCompleted ? 0 : 1);
+  EXPECT_EQ(sound("Level Complete").playCount() + sound("Level Failed").playCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondOutcome,
+    ::testing::Values(
+        SecondOutcomeCase{"FailedThenCompleted", false, [](gameManager& g) { g.LevelCompleted(); }},
+        SecondOutcomeCase{"FailedThenCompletionSequence", false, [](gameManager& g) { g.startMissionCompleted(); }},
+        SecondOutcomeCase{"FailedThenParked", false, [](gameManager& g) { g.ParkingComplete(); }},
+        SecondOutcomeCase{"CompletedThenFailed", true, [](gameManager& g) { g.LevelFailed(); }},
+        SecondOutcomeCase{"CompletedThenFailureSequence", true, [](gameManager& g) { g.startMissionFailed(); }},
+        SecondOutcomeCase{"CompletedThenTimeRunsOut", true, [](gameManager& g) { g.gameTime = 0.05f; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutcomeTest, TimeRunningOutInTheLastSecondOfACompletionStopsTheClockAtZero) {
+  playCareer();
+  gm().gameTime = 0.5f;
+  gm().LevelCompleted();
+  run(1.5);
+  EXPECT_TRUE(active("Canvas/ObjectiveComplete"));
+  EXPECT_EQ(text(kTimer), "00:00:00");
+  EXPECT_EQ(sound("Time Up").playCount(), 0);
+  EXPECT_FALSE(gm().gameOver);
 }
 
 struct CompletionEventCase {

@@ -108,18 +108,82 @@ TEST_F(PauseTest, BackKeyWithinATenthOfASecondOfResumeIsIgnored) {
   EXPECT_TRUE(active("Canvas/PausePanel"));
 }
 
-TEST_F(PauseTest, BackKeyOverAnOutcomePanelOpensThePauseAndHidesTheLastLevelPanel) {
+// Over an outcome panel the back key opens nothing: the panel's own buttons
+// are the way on, and the game behind it stays frozen.
+struct OutcomePanelCase {
+  const char* name;
+  bool completed;
+  const char* panel;
+};
+
+class BackKeyOverOutcome : public PauseTest, public ::testing::WithParamInterface<OutcomePanelCase> {};
+
+TEST_P(BackKeyOverOutcome, DoesNothingAndTheGameStaysFrozen) {
+  const OutcomePanelCase& c = GetParam();
   play();
   setInt(keys::LevelNumber, 10);
-  gm().LevelCompleted();
-  run(1.5);
+  if (c.completed)
+    gm().LevelCompleted();
+  else
+    gm().LevelFailed();
+  run(2.5);
   ASSERT_EQ(rt.time().timeScale, 0.0);
-  ASSERT_TRUE(active("Canvas/GameCompleted"));
-  ASSERT_FALSE(gm().isPause);
+  ASSERT_TRUE(active(c.panel));
+  bool lastPanel = active("Canvas/GameCompleted");
+  int before = clicks();
   press(Key::Escape);
+  EXPECT_FALSE(active("Canvas/PausePanel"));
+  EXPECT_TRUE(active(c.panel));
+  EXPECT_EQ(active("Canvas/GameCompleted"), lastPanel);
+  EXPECT_EQ(clicks(), before);
+  EXPECT_EQ(rt.time().timeScale, 0.0);
+  // Resume, however it is reached, never unfreezes the game behind the panel.
+  gm().Pause();
+  EXPECT_FALSE(active("Canvas/PausePanel"));
+  gm().Resume();
+  frames(2);
+  EXPECT_EQ(rt.time().timeScale, 0.0);
+  EXPECT_FALSE(active("Canvas/GameUI"));
+  EXPECT_TRUE(active(c.panel));
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, BackKeyOverOutcome,
+                         ::testing::Values(OutcomePanelCase{"Completed", true, "Canvas/ObjectiveComplete"},
+                                           OutcomePanelCase{"Failed", false, "Canvas/ObjectiveFailed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PauseTest, BackKeyWhileTheFailureIsUnderWayOpensNoPause) {
+  play();
+  gm().LevelFailed();
+  run(0.5);  // the failed panel is still 1.5 s away
+  press(Key::Escape);
+  EXPECT_FALSE(active("Canvas/PausePanel"));
+  EXPECT_FALSE(gm().isPause);
+}
+
+TEST_F(PauseTest, SettingsOpenedFromThePausePanelGoBackToItStillPaused) {
+  play();
+  ASSERT_TRUE(click("Canvas/GameUI/Pause"));
+  ASSERT_TRUE(click("Canvas/PausePanel/Box/Settings"));
+  EXPECT_TRUE(active("Canvas/SettingPanel"));
+  ASSERT_TRUE(click("Canvas/SettingPanel/Box/OK"));
+  EXPECT_FALSE(active("Canvas/SettingPanel"));
   EXPECT_TRUE(active("Canvas/PausePanel"));
-  EXPECT_FALSE(active("Canvas/GameCompleted"));
-  EXPECT_TRUE(active("Canvas/ObjectiveComplete"));
+  EXPECT_EQ(rt.time().timeScale, 0.0);
+  float held = gm().gameTime;
+  run(1);
+  EXPECT_TRUE(gm().isPause);
+  EXPECT_FLOAT_EQ(gm().gameTime, held);
+  press(Key::Escape);  // still paused: the back key does nothing
+  EXPECT_TRUE(active("Canvas/PausePanel"));
+  // Resume is the way back to play, and a later settings visit from play returns to play.
+  ASSERT_TRUE(click("Canvas/PausePanel/Box/Resume"));
+  run(0.5);
+  EXPECT_LT(gm().gameTime, held - 0.3f);
+  ASSERT_TRUE(click("Canvas/GameUI/Settings"));
+  ASSERT_TRUE(click("Canvas/SettingPanel/Box/OK"));
+  EXPECT_EQ(rt.time().timeScale, 1.0);
+  EXPECT_FALSE(active("Canvas/PausePanel"));
 }
 
 TEST_F(PauseTest, HideObjectiveShowsTheControlsTwoSecondsLaterAndTheCountdownStillWaits) {

@@ -280,6 +280,9 @@ TEST_P(MissingLevel, LogsOneErrorAndGoesToTheModesGrid) {
   EXPECT_EQ(errors, 1);
   EXPECT_TRUE(log.contains("no level object for level number " + std::to_string(c.level)));
   EXPECT_TRUE(runUntilScene(c.grid, 2)) << rt.activeSceneName();
+  // A level that never starts sends no start event.
+  for (const std::string& e : analytics->events()) EXPECT_THAT(e, ::testing::Not(::testing::HasSubstr("level_started"))) << e;
+  EXPECT_FALSE(log.contains("level number" + std::to_string(c.level)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MissingLevel,

@@ -189,7 +189,7 @@ TEST_F(VehicleStatusTest, AGateOpensOnEntryAndClosesOnExit) {
   EXPECT_TRUE(gate.getBool("Close"));
 }
 
-TEST_F(VehicleStatusTest, LeavingTheFinishResetsParkingAndEachEntryCompletes) {
+TEST_F(VehicleStatusTest, LeavingTheFinishResetsParkingAndTheFirstEntryDecidesTheLevel) {
   play();
   gm().isPause = false;
   gm().ParkingTime = 1.5f;
@@ -204,8 +204,9 @@ TEST_F(VehicleStatusTest, LeavingTheFinishResetsParkingAndEachEntryCompletes) {
   run(1.5);
   EXPECT_TRUE(active("Canvas/ObjectiveComplete"));
   rt.time().timeScale = 1;
-  run(0.5);
-  EXPECT_EQ(log.count("Mission Completed Manager"), 2);
+  run(1.5);
+  // Each entry reports the finish; the level manager takes the first.
+  EXPECT_EQ(log.count("Mission Completed Manager"), 1);
   EXPECT_EQ(getInt(keys::LevelCompleted), 2);
 }
 

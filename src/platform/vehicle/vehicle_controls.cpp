@@ -10,6 +10,14 @@ namespace ih {
 
 namespace {
 int gScheme = 0;
+struct DrivingGate {
+  Ref<const Behaviour> owner;
+  std::function<bool()> live;
+};
+DrivingGate& gate() {
+  static DrivingGate g;
+  return g;
+}
 std::vector<VehicleControls*>& live() {
   static std::vector<VehicleControls*> v;
   return v;
@@ -61,9 +69,24 @@ void VehicleControls::onCreate() { live().push_back(this); }
 void VehicleControls::onShow() { applyScheme(); }
 void VehicleControls::onDestroy() { live().erase(std::remove(live().begin(), live().end(), this), live().end()); }
 
+void VehicleControls::setDrivingGate(const Behaviour& owner, std::function<bool()> live) {
+  gate() = {Ref<const Behaviour>(&owner), std::move(live)};
+}
+
+void VehicleControls::clearDrivingGate(const Behaviour& owner) {
+  if (gate().owner.get() == &owner) gate() = {};
+}
+
+bool VehicleControls::drivingLive() {
+  DrivingGate& g = gate();
+  if (!g.owner || !g.live) return true;
+  return g.live();
+}
+
 DriveInput VehicleControls::playerInput(const Runtime& rt) {
   const Input& in = const_cast<Runtime&>(rt).input();
   DriveInput d;
+  if (!drivingLive()) return d;
   if (in.held(Key::Up) || in.held(Key::W)) d.throttle = 1;
   if (in.held(Key::Down) || in.held(Key::S)) d.brake = 1;
   float keySteer = 0;

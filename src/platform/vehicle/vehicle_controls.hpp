@@ -14,8 +14,14 @@
 // - Keyboard drives whatever the scheme: arrows or WASD, Space the handbrake.
 //   Every scheme keeps a brake: the buttons' brake, the pedals (tilt, wheel,
 //   joystick) and the joystick pulled back.
+// - The player's driving input (keys, gamepad, on-screen controls) reaches
+//   vehicles only while it is live. Whatever runs the game around the
+//   vehicle decides that (a level: only while it is being played) through
+//   setDrivingGate; without a gate, as for a vehicle outside any level, it is
+//   always live. The gate lapses when its owner is destroyed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,8 +61,14 @@ class VehicleControls : public Behaviour {
   static int scheme();
   // The first shown controls canvas, or nullptr.
   static VehicleControls* current();
-  // Keyboard and the current scheme's shown controls, combined.
+  // Keyboard and the current scheme's shown controls, combined; nothing
+  // while driving input is not live.
   static DriveInput playerInput(const Runtime& rt);
+  // `live` answers whether the player's driving input counts now; it is
+  // asked at every physics step, so it never lags a panel by a frame.
+  static void setDrivingGate(const Behaviour& owner, std::function<bool()> live);
+  static void clearDrivingGate(const Behaviour& owner);
+  static bool drivingLive();
 
   void UseButtons() { setScheme(0); }
   void UseTilt() { setScheme(1); }

@@ -135,6 +135,45 @@ TEST_F(Controls, KeyboardDrivesWhateverTheScheme) {
   }
 }
 
+// A stand-in for whatever runs the game around the vehicle (a level).
+class Referee : public Behaviour {
+ public:
+  IH_COMPONENT(Referee)
+  bool live = false;
+};
+
+TEST_F(Controls, AGateHoldsEveryDrivingInputAndLapsesWithItsOwner) {
+  canvas.buttons->ThrottleDown();
+  hold(Key::Up);
+  hold(Key::Left);
+  frames(1, kStep);
+  ASSERT_TRUE(VehicleControls::drivingLive()) << "no gate: a bare vehicle is driveable";
+  ASSERT_EQ(player().throttle, 1.0f);
+
+  SceneObject& referee = rt.create("Referee");
+  Referee& r = referee.add<Referee>();
+  Ref<Referee> ref(&r);
+  VehicleControls::setDrivingGate(r, [ref] { return ref && ref->live; });
+  seconds(2);
+  EXPECT_FALSE(VehicleControls::drivingLive());
+  EXPECT_FALSE(player().any());
+  EXPECT_FALSE(truck.controller->lastInput().any());
+  EXPECT_LT(truck.controller->speedKmh(), 1.0f);
+
+  r.live = true;
+  seconds(2);
+  EXPECT_GT(truck.controller->speedKmh(), 5.0f);
+
+  r.live = false;
+  frames(1, kStep);
+  EXPECT_FALSE(truck.controller->lastInput().any());
+  rt.destroy(referee);  // gone at the end of the frame
+  frames(2, kStep);
+  EXPECT_TRUE(VehicleControls::drivingLive()) << "the gate went with its owner";
+  EXPECT_EQ(truck.controller->lastInput().throttle, 1.0f);
+  canvas.buttons->ThrottleUp();
+}
+
 TEST_F(Controls, EverySchemeHasABrakeOnScreen) {
   VehicleControls::setScheme(0);
   canvas.buttons->BrakeDown();
