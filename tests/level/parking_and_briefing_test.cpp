@@ -315,6 +315,49 @@ TEST_F(BriefingTest, ControllsZeroShowsTheHintAtSceneStartAndAgainWhenTheBriefin
   EXPECT_EQ(getInt(keys::Controlls), 2);
 }
 
+// A hint the player never closed stays below every panel that follows it:
+// the outcome's and the pause panel's buttons take the presses.
+struct PanelOverHintCase {
+  const char* name;
+  std::function<void(gameManager&)> open;
+  std::vector<const char*> buttons;
+};
+
+void PrintTo(const PanelOverHintCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelOverHint : public BriefingTest, public ::testing::WithParamInterface<PanelOverHintCase> {};
+
+TEST_P(PanelOverHint, ThePanelsButtonsAreOnTopOfTheHint) {
+  firstRunKeys(kCareer, 0);
+  load("GamePlay");
+  closeBriefing();
+  ASSERT_TRUE(active("Canvas/Controls Hint"));
+  GetParam().open(gm());
+  run(2.5);
+  ASSERT_TRUE(active("Canvas/Controls Hint")) << "left open";
+  for (const char* path : GetParam().buttons) {
+    ASSERT_TRUE(active(path)) << path;
+    const ScreenRect& r = component<UiRect>(path).screenRect();
+    EXPECT_EQ(services->ui().pressTargetAt(r.centerX(), r.centerY()), &at(path)) << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelOverHint,
+    ::testing::Values(
+        PanelOverHintCase{"Complete",
+                          [](gameManager& g) { g.LevelCompleted(); },
+                          {"Canvas/ObjectiveComplete/Box/Next", "Canvas/ObjectiveComplete/Box/Restart",
+                           "Canvas/ObjectiveComplete/Box/Main Menu"}},
+        PanelOverHintCase{"Failed",
+                          [](gameManager& g) { g.LevelFailed(); },
+                          {"Canvas/ObjectiveFailed/Box/Restart", "Canvas/ObjectiveFailed/Box/Main Menu"}},
+        PanelOverHintCase{"Pause",
+                          [](gameManager& g) { g.Pause(); },
+                          {"Canvas/PausePanel/Box/Resume", "Canvas/PausePanel/Box/Restart",
+                           "Canvas/PausePanel/Box/Main Menu"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- companions ----
 
 TEST(TimerFormat, LeadingZeroMinutesAndTwoDigitSeconds) {
