@@ -212,9 +212,28 @@ void UiSystem::releaseIfGone() {
 
 // ---- keys
 
+int UiSystem::keyFloor() const {
+  const float w = static_cast<float>(layout_.screenWidth), h = static_cast<float>(layout_.screenHeight);
+  for (int i = static_cast<int>(layout_.nodes.size()) - 1; i >= 0; --i) {
+    const UiNode& n = layout_.nodes[i];
+    const ScreenRect& r = n.rect;
+    bool coversScreen = r.x <= 0.5f && r.y <= 0.5f && r.x + r.width >= w - 0.5f && r.y + r.height >= h - 0.5f;
+    if (coversScreen && catchesPointer(*n.object)) return i;
+  }
+  return -1;
+}
+
+bool UiSystem::reachableByKeys(const SceneObject& o) const {
+  const int floor = keyFloor();
+  if (floor < 0) return true;
+  for (size_t i = static_cast<size_t>(floor); i < layout_.nodes.size(); ++i)
+    if (layout_.nodes[i].object == &o) return true;
+  return false;
+}
+
 Button* UiSystem::focusedButton() const {
-  auto ready = [](Button* b) {
-    return b && b->enabled() && b->interactable && b->object().activeInHierarchy();
+  auto ready = [this](Button* b) {
+    return b && b->enabled() && b->interactable && b->object().activeInHierarchy() && reachableByKeys(b->object());
   };
   if (Button* b = focus_.get(); ready(b)) return b;
   auto canvases = canvasesInOrder(rt_);
@@ -232,7 +251,8 @@ void UiSystem::routeKeys() {
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
       Button* b = (*it)->backButton.get();
       if (b && b->enabled() && b->interactable && b->object().activeInHierarchy()) {
-        pressButton(*b);
+        // Under a full-screen cover (an ad) the back key acts on nothing.
+        if (reachableByKeys(b->object())) pressButton(*b);
         break;
       }
     }

@@ -11,7 +11,9 @@
 //   the same widget. Handlers therefore run before any onFrame of the frame.
 // - Keys: Enter clicks the focused button (the last button pressed, else the
 //   topmost canvas's defaultButton); Escape clicks the backButton of the
-//   topmost canvas that names an active one.
+//   topmost canvas that names an active one. Keys reach only what a press
+//   could: nothing drawn below the topmost graphic that covers the whole
+//   screen and takes the pointer (a full-screen ad, a dimmed panel).
 // - After the late step it advances cross-fades (scaled or unscaled frame
 //   time) and lays out again, so screenRect() reads what will be drawn.
 // - Injection (tests, automation scripts): click, pointerDown, pointerUp and
@@ -67,11 +69,17 @@ class UiSystem : public System {
 
   // The widget holding the keyboard focus (nullptr when none).
   Button* focusedButton() const;
+  // Whether keys can reach `o` in the last layout: it is not drawn below a
+  // full-screen cover.
+  bool reachableByKeys(const SceneObject& o) const;
   void setFocus(Button* b) { focus_ = b; }
 
  private:
   void routePointer();
   void routeKeys();
+  // Index of the topmost layout node that covers the whole screen and takes
+  // the pointer; -1 when there is none.
+  int keyFloor() const;
   // `slot` holds what a pointer presses: pressed_ for the pointer, one entry
   // of touchPressed_ for each extra finger.
   void press(Ref<SceneObject>& slot, SceneObject& target, float x, float y);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/ads/local_ads.hpp"
+#include "platform/ui/graphic.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "support/runtime_fixture.hpp"
 
@@ -101,6 +102,56 @@ TEST_F(HouseAdViewTest, TheFullScreenAdTakesPressesMeantForTheGame) {
   ui->layout();
   const ScreenRect& r = close->get<UiRect>()->screenRect();
   EXPECT_EQ(ui->pressTargetAt(r.centerX(), r.centerY()), close);
+}
+
+// While a full-screen ad holds the game, keys go to the ad alone: the back
+// key and Enter press nothing of the screen underneath; once it is closed
+// they work again.
+TEST_F(HouseAdViewTest, KeysUnderAFullScreenAdPressNothingUnderneath) {
+  std::vector<std::string> pressed;
+  SceneObject& game = rt.create("Game");
+  Canvas& canvas = game.add<Canvas>();
+  auto button = [&](const char* name, Vec2 anchor) -> Button& {
+    SceneObject& o = rt.create(name, &game);
+    o.add<UiRect>().place(anchor, {0, 0}, {200, 80});
+    o.add<Image>();
+    Button& b = o.add<Button>();
+    b.addListener([&pressed, name] { pressed.push_back(name); });
+    return b;
+  };
+  canvas.backButton = &button("Back", {0.1f, 0.5f});
+  canvas.defaultButton = &button("Play", {0.9f, 0.5f});
+  auto keyFrame = [&](Key k, bool held) {
+    rt.input().injectKey(k, true);
+    held ? rt.heldFrame(1.0 / 60) : rt.frame(1.0 / 60);
+    rt.input().injectKey(k, false);
+    held ? rt.heldFrame(1.0 / 60) : rt.frame(1.0 / 60);
+  };
+
+  for (const AdKind kind : {AdKind::Interstitial, AdKind::Rewarded}) {
+    SCOPED_TRACE(kindName(kind));
+    std::shared_ptr<Ad> ad;
+    if (kind == AdKind::Interstitial) {
+      auto a = loaded(ads->createInterstitial(kGood));
+      a->show();
+      ad = a;
+    } else {
+      auto a = loaded(ads->createRewarded(kGood));
+      a->show();
+      ad = a;
+    }
+    ASSERT_TRUE(ads->holdingGame());
+    keyFrame(Key::Escape, true);
+    keyFrame(Key::Enter, true);
+    EXPECT_THAT(pressed, ::testing::IsEmpty());
+    EXPECT_TRUE(ads->holdingGame()) << "the back key does not close the ad either";
+    ads->closeAdOnScreen();
+    frames(1);
+    keyFrame(Key::Enter, false);
+    keyFrame(Key::Escape, false);
+    EXPECT_THAT(pressed, ::testing::ElementsAre("Play", "Back"));
+    pressed.clear();
+  }
 }
 
 }  // namespace
