@@ -6,6 +6,7 @@
 #include "platform/core/runtime.hpp"
 #include "platform/core/shown.hpp"
 #include "platform/loader/scene_loader.hpp"
+#include "platform/vehicle/vehicle_controls.hpp"
 #include "services/custom_analytics.hpp"
 #include "services/varnel_controller.hpp"
 #include "state/links.hpp"
