@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/object.hpp"
@@ -33,6 +34,9 @@ class Collider : public Component {
   bool enabled = true;
   bool isTrigger = false;
   Vec3 center{};  // offset in the object's local space
+  // What the ground is made of, for the tyres that roll on it: "" (a made
+  // road), "grass", "sand", "mud", "gravel". See vehicle/surfaces.hpp.
+  std::string surface;
 
   void setEnabled(bool on);
   // The body this collider belongs to (nearest ancestor's), or nullptr if static.
@@ -48,6 +52,7 @@ class Collider : public Component {
     d.field("enabled", &Collider::enabled);
     d.field("isTrigger", &Collider::isTrigger);
     d.field("center", &Collider::center);
+    d.field("surface", &Collider::surface);
   }
 
  protected:

@@ -772,6 +772,78 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
   }
 };
+
+// Exact ray against a box in its own space (slabs): Bullet's convex casts
+// drift by centimetres, then miss outright, hundreds of metres from the
+// centre of a large ground slab.
+bool rayBox(const btVector3& a, const btVector3& b, const btVector3& half, btScalar& fraction, btVector3& normal) {
+  btScalar enter = 0, leave = 1;
+  int axis = -1;
+  btScalar side = 0;
+  for (int i = 0; i < 3; ++i) {
+    btScalar d = b[i] - a[i];
+    if (std::fabs(d) < 1e-9f) {
+      if (a[i] < -half[i] || a[i] > half[i]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[i] - a[i]) / d, t1 = (half[i] - a[i]) / d;
+    btScalar s = -1;
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = i;
+      side = s;
+    }
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  if (axis < 0) return false;  // starts inside: not a hit, as Bullet's rays
+  fraction = enter;
+  normal = btVector3(0, 0, 0);
+  normal[axis] = side;
+  return true;
+}
+
+// Walks the broadphase like Bullet's own ray test, but meets plain boxes
+// exactly; every other shape goes through Bullet's narrow phase.
+struct ExactRay : btBroadphaseRayCallback {
+  ExactRay(const btVector3& a, const btVector3& b, RayCallback& r) : from(a), to(b), result(r) {
+    btVector3 dir = (b - a).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(b - a);
+  }
+  btVector3 from, to;
+  RayCallback& result;
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0) return false;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result.needsCollision(obj->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btTransform& pose = obj->getWorldTransform();
+      btTransform inv = pose.inverse();
+      btScalar fraction;
+      btVector3 n;
+      auto* box = static_cast<const btBoxShape*>(shape);
+      if (rayBox(inv * from, inv * to, box->getHalfExtentsWithMargin(), fraction, n) &&
+          fraction < result.m_closestHitFraction) {
+        btCollisionWorld::LocalRayResult r(obj, nullptr, pose.getBasis() * n, fraction);
+        result.addSingleResult(r, true);
+      }
+      return true;
+    }
+    btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    btCollisionWorld::rayTestSingle(fromT, toT, obj, shape, obj->getWorldTransform(), result);
+    return true;
+  }
+};
 }  // namespace
 
 bool PhysicsWorld::raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit,
@@ -780,7 +852,8 @@ bool PhysicsWorld::raycast(Vec3 from, Vec3 direction, float maxDistance, Raycast
   if (maxDistance <= 0 || dot(dir, dir) < 0.5f) return false;
   btVector3 a = toBt(from), b = toBt(from + dir * maxDistance);
   RayCallback cb(a, b, *this, filter, hitTriggers);
-  impl_->world.rayTest(a, b, cb);
+  ExactRay walk(a, b, cb);
+  impl_->world.getBroadphase()->rayTest(a, b, walk);
   if (!cb.hasHit() || !cb.hitCollider) return false;
   hit.point = fromBt(cb.m_hitPointWorld);
   hit.normal = normalize(fromBt(cb.m_hitNormalWorld));

@@ -12,6 +12,7 @@
 #include "platform/physics/collision.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/vehicle/surfaces.hpp"
 #include "platform/vehicle/vehicle_controls.hpp"
 
 namespace ih {
@@ -30,17 +31,27 @@ class WheelRaycaster : public btVehicleRaycaster {
       const RigidBody* b = c.attachedBody();
       return b != &own_ && !(b && vehicle_.isHurdleBody(*b));
     };
+    SurfaceFeel& feel = next_ < surfaces.size() ? surfaces[next_] : surfaces.emplace_back();
+    ++next_;
+    feel = {};
     if (!world_.raycast(a, b - a, len, hit, notMine)) return nullptr;
+    feel = surfaceFeel(hit.collider->surface);
     result.m_hitPointInWorld = toBt(hit.point);
     result.m_hitNormalInWorld = toBt(hit.normal);
     result.m_distFraction = hit.distance / len;
     return hit.collider;
   }
 
+  // The vehicle casts its wheels' rays in wheel order once a step: what each
+  // wheel stood on in the last step.
+  std::vector<SurfaceFeel> surfaces;
+  void startStep() { next_ = 0; }
+
  private:
   PhysicsWorld& world_;
   RigidBody& own_;
   const VehicleController& vehicle_;
+  size_t next_ = 0;
 };
 
 namespace {
@@ -81,7 +92,16 @@ float VehicleController::wheelSpin(int i) const {
   return std::fmod(vehicle_->getWheelInfo(i).m_rotation * kRad2Deg, 360.0f);
 }
 
+float VehicleController::wheelSurfaceGrip(int i) const {
+  if (!raycaster_ || i < 0 || i >= static_cast<int>(raycaster_->surfaces.size())) return 1;
+  return raycaster_->surfaces[i].grip;
+}
+
 void VehicleController::onCreate() {
+  if (SceneObject* s = sprungBody.get()) {
+    sprungRest_ = s->transform().localRotation();
+    haveSprungRest_ = true;
+  }
   if (RigidBody* b = body()) {
     b->stopOnPlacement = true;
     b->onPlaced = [this] { resetAtRest(); };
@@ -166,6 +186,10 @@ void VehicleController::resetAtRest() {
   engine_ = 0;
   steerAngle_ = 0;
   reversing_ = false;
+  gear_ = 1;
+  shiftLeft_ = 0;
+  lastVelocity_ = {};
+  felt_ = {};
   if (!vehicle_) return;
   vehicle_->resetSuspension();
   for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
@@ -213,6 +237,14 @@ void VehicleController::driveStep(const DriveInput& in, float dt) {
   if (!ensureVehicle()) return;
   const int n = vehicle_->getNumWheels();
   float v = forwardSpeed();
+  RigidBody& rb = *body();
+  Vec3 vel = rb.velocity();
+  if (dt > 0) {
+    Vec3 a = (vel - lastVelocity_) * (1 / dt);
+    Vec3 local{dot(a, transform().right()), dot(a, transform().up()), dot(a, transform().forward())};
+    felt_ = lerp(felt_, local, clamp01(dt / 0.25f));
+  }
+  lastVelocity_ = vel;
 
   // Gear: the brake pedal reverses once the truck has stopped, the throttle
   // takes it out of reverse once it has stopped rolling back.
@@ -227,8 +259,13 @@ void VehicleController::driveStep(const DriveInput& in, float dt) {
   engine_ += clamp(drivePedal - engine_, -4 * step, step);
   float limit = (reversing_ ? maxReverseKmh : maxSpeedKmh) / 3.6f;
   float speed = std::fabs(v);
-  float taper = clamp01((limit - speed) / (0.1f * limit + 0.5f));
-  float force = engine_ * maxEngineForce * taper * (reversing_ ? -1.0f : 1.0f);
+  float taper = clamp01((limit - speed) / (0.01f * limit + 0.2f));
+  updateGearbox(speed, dt);
+  // Full pull in the low gears; above a walking pace the engine's power is
+  // what runs out, so a loaded truck gathers speed slowly and crawls uphill.
+  float pull = std::min(maxEngineForce, enginePower / std::max(speed, 0.5f));
+  float cut = shiftLeft_ > 0 ? 0.2f : 1.0f;
+  float force = engine_ * pull * cut * taper * (reversing_ ? -1.0f : 1.0f);
 
   int driven = 0;
   for (int i = 0; i < n; ++i)
@@ -253,6 +290,18 @@ void VehicleController::driveStep(const DriveInput& in, float dt) {
   float target = in.steer * lock;
   steerAngle_ += clamp(target - steerAngle_, -steerSpeed * dt, steerSpeed * dt);
 
+  raycaster_->startStep();
+  float rolling = 0;
+  int rollingOn = 0;
+  for (int i = 0; i < n; ++i) {
+    btWheelInfo& wi = vehicle_->getWheelInfo(i);
+    SurfaceFeel feel = i < static_cast<int>(raycaster_->surfaces.size()) ? raycaster_->surfaces[i] : SurfaceFeel{};
+    wi.m_frictionSlip = frictionSlip * feel.grip;
+    if (wi.m_raycastInfo.m_isInContact) {
+      rolling += feel.rolling;
+      ++rollingOn;
+    }
+  }
   for (int i = 0; i < n; ++i) {
     bool steered = i < steeredWheels;
     bool drives = allWheelDrive || !steered;
@@ -264,6 +313,16 @@ void VehicleController::driveStep(const DriveInput& in, float dt) {
     vehicle_->setBrake(wheelForce != 0 ? 0.0f : wheelBrake, i);
   }
   applyAntiRoll();
+
+  // Rolling resistance (soft ground drags) and air drag.
+  Vec3 flat = vel - transform().up() * dot(vel, transform().up());
+  float flatSpeed = length(flat);
+  if (flatSpeed > 0.05f) {
+    float weight = rb.mass * length(world_->gravity());
+    float resist = 0.6f * dragArea * flatSpeed * flatSpeed;
+    if (rollingOn > 0) resist += rolling / rollingOn * weight * (static_cast<float>(rollingOn) / n) * clamp01(flatSpeed / 0.5f);
+    rb.addForce(flat * (-resist / flatSpeed));
+  }
 
   // Held still (handbrake, or no pedal at a standstill): wheel brakes alone
   // let a loaded truck creep down a slope, so the brakes' grip is given as one
@@ -335,7 +394,56 @@ void VehicleController::knockAside(RigidBody& hurdle, Vec3 point) {
   w->ignoreContacts(*own, hurdle);
 }
 
-void VehicleController::onLateFrame() { showWheels(); }
+float VehicleController::gearTopSpeed(int g) const {
+  float limit = maxSpeedKmh / 3.6f;
+  int n = std::max(1, gearCount);
+  if (n == 1) return limit;
+  // Gears in a geometric row, the first reaching a fifth of the top speed.
+  float r = std::pow(0.2f, 1.0f / static_cast<float>(n - 1));
+  return limit * std::pow(r, static_cast<float>(n - clamp(g, 1, n)));
+}
+
+void VehicleController::updateGearbox(float speed, float dt) {
+  int n = std::max(1, gearCount);
+  shiftLeft_ = std::max(0.0f, shiftLeft_ - dt);
+  if (reversing_) {
+    gear_ = 1;
+  } else if (gear_ < n && speed > 0.92f * gearTopSpeed(gear_) && engine_ > 0.1f) {
+    ++gear_;
+    shiftLeft_ = shiftTime;
+  } else if (gear_ > 1 && speed < 0.55f * gearTopSpeed(gear_ - 1)) {
+    --gear_;
+  }
+  gear_ = clamp(gear_, 1, n);
+  float top = reversing_ ? maxReverseKmh / 3.6f : gearTopSpeed(gear_);
+  float span = maxRpm - idleRpm;
+  float target = idleRpm + span * clamp01(speed / std::max(0.1f, top));
+  // Revved against the brakes at a standstill, and the revs fall while the clutch is out.
+  if (speed < 1.5f) target = std::max(target, idleRpm + span * 0.75f * engine_);
+  if (shiftLeft_ > 0) target = std::min(target, idleRpm + span * 0.55f);
+  if (rpm_ <= 0) rpm_ = idleRpm;
+  rpm_ += (target - rpm_) * clamp01(8 * dt);
+}
+
+void VehicleController::onLateFrame() {
+  showWheels();
+  showSprungBody(frameClock().frameDuration);
+}
+
+void VehicleController::showSprungBody(float dt) {
+  SceneObject* s = sprungBody.get();
+  if (!s || !haveSprungRest_) return;
+  const float g = 9.81f;
+  // Out of a bend the body leans to the outside, under braking the nose dips.
+  float leanTarget = clamp(-felt_.x / g, -1.0f, 1.0f) * leanPerG;
+  float diveTarget = clamp(-felt_.z / g, -1.0f, 1.0f) * divePerG;
+  float k = clamp01(dt / 0.12f);
+  lean_ += (leanTarget - lean_) * k;
+  dive_ += (diveTarget - dive_) * k;
+  Quat roll = Quat::angleAxis(-lean_, Vec3::forward());
+  Quat pitch = Quat::angleAxis(dive_, Vec3::right());
+  s->transform().setLocalRotation((sprungRest_ * pitch * roll).normalized());
+}
 
 void VehicleController::showWheels() {
   if (!vehicle_) return;

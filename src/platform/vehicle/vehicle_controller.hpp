@@ -58,18 +58,29 @@ class VehicleController : public Behaviour {
   float suspensionRestLength = 0.35f;
   float suspensionStiffness = 30;  // per kilogram of the vehicle
   float suspensionDamping = 0.3f;  // fraction of critical damping
-  float frictionSlip = 1.1f;
+  float frictionSlip = 0.78f;  // tyre grip on a made road, in g
   float rollInfluence = 0.15f;
   float antiRoll = 12;  // per kilogram, against the difference of a pair's compression
 
-  float maxEngineForce = 22000;   // newtons at full throttle
+  float maxEngineForce = 26000;   // newtons at full throttle in the lowest gear
+  float enginePower = 88000;      // watts: above a walking pace the power, not the force, limits the pull
+  float dragArea = 5;             // m2, drag coefficient times frontal area
   float maxBrakeForce = 40000;    // newtons over all wheels
   float handbrakeForce = 30000;   // newtons over the rear wheels
-  float maxSpeedKmh = 75;
+  float maxSpeedKmh = 85;
+  int gearCount = 5;
+  float shiftTime = 0.35f;        // seconds the drive is cut for a gear change
+  float idleRpm = 700;
+  float maxRpm = 2400;
   float maxReverseKmh = 18;
   float maxSteerAngle = 35;       // degrees, at walking pace
   float steerSpeed = 120;         // degrees per second the front wheels turn
   float throttleResponse = 2.5f;  // per second: how fast the engine comes up to the pedal
+  // The sprung part of the model (cab, bed): leans out of bends and dips
+  // under braking by these many degrees per g, on top of what the springs do.
+  Ref<SceneObject> sprungBody;
+  float leanPerG = 5;
+  float divePerG = 3.5f;
 
   bool canControl = true;
   bool engineRunning = true;
@@ -94,6 +105,12 @@ class VehicleController : public Behaviour {
     d.field("rollInfluence", &VehicleController::rollInfluence);
     d.field("antiRoll", &VehicleController::antiRoll);
     d.field("maxEngineForce", &VehicleController::maxEngineForce);
+    d.field("enginePower", &VehicleController::enginePower);
+    d.field("dragArea", &VehicleController::dragArea);
+    d.field("gearCount", &VehicleController::gearCount);
+    d.field("shiftTime", &VehicleController::shiftTime);
+    d.field("idleRpm", &VehicleController::idleRpm);
+    d.field("maxRpm", &VehicleController::maxRpm);
     d.field("maxBrakeForce", &VehicleController::maxBrakeForce);
     d.field("handbrakeForce", &VehicleController::handbrakeForce);
     d.field("maxSpeedKmh", &VehicleController::maxSpeedKmh);
@@ -101,6 +118,9 @@ class VehicleController : public Behaviour {
     d.field("maxSteerAngle", &VehicleController::maxSteerAngle);
     d.field("steerSpeed", &VehicleController::steerSpeed);
     d.field("throttleResponse", &VehicleController::throttleResponse);
+    d.field("sprungBody", &VehicleController::sprungBody);
+    d.field("leanPerG", &VehicleController::leanPerG);
+    d.field("divePerG", &VehicleController::divePerG);
     d.field("canControl", &VehicleController::canControl);
     d.field("engineRunning", &VehicleController::engineRunning);
     d.field("usesFuel", &VehicleController::usesFuel);
@@ -129,6 +149,18 @@ class VehicleController : public Behaviour {
   bool wheelOnGround(int i) const;
   // Degrees the visible wheel has turned about its axle.
   float wheelSpin(int i) const;
+  // Grip share of the surface under a wheel (1 on a made road).
+  float wheelSurfaceGrip(int i) const;
+  // Engine: gear (1-based forward, -1 reverse), revs and load (0..1).
+  int gear() const { return reversing_ ? -1 : gear_; }
+  float engineRpm() const { return rpm_; }
+  float engineLoad() const { return engine_; }
+  bool shifting() const { return shiftLeft_ > 0; }
+  // Acceleration felt in the vehicle's own axes, m/s2 (x right, z forward), smoothed.
+  Vec3 feltAcceleration() const { return felt_; }
+  // Degrees the sprung body is leaned (roll, right side down positive) and dipped (nose down positive).
+  float bodyLean() const { return lean_; }
+  float bodyDive() const { return dive_; }
 
   // Puts the vehicle at a place and stops it there.
   void placeAt(Vec3 position, Quat rotation);
@@ -164,6 +196,9 @@ class VehicleController : public Behaviour {
   void resetAtRest();
   void applyAntiRoll();
   void showWheels();
+  void showSprungBody(float dt);
+  void updateGearbox(float speed, float dt);
+  float gearTopSpeed(int gear) const;
   void knockAside(RigidBody& hurdle, Vec3 point);
 
   std::unique_ptr<btRaycastVehicle> vehicle_;
@@ -173,6 +208,14 @@ class VehicleController : public Behaviour {
   std::vector<WheelRest> rest_;
   DriveInput input_;
   float engine_ = 0;  // smoothed throttle 0..1
+  int gear_ = 1;
+  float rpm_ = 0;
+  float shiftLeft_ = 0;
+  Vec3 lastVelocity_{};
+  Vec3 felt_{};
+  float lean_ = 0, dive_ = 0;
+  Quat sprungRest_{};
+  bool haveSprungRest_ = false;
   float steerAngle_ = 0;
   bool reversing_ = false;
   bool warnedNoWheels_ = false;

@@ -16,6 +16,7 @@ namespace ih::testing {
 
 struct TruckParts {
   SceneObject* root = nullptr;
+  SceneObject* sprung = nullptr;
   VehicleController* controller = nullptr;
   RigidBody* body = nullptr;
   std::vector<SceneObject*> wheels;
@@ -46,8 +47,13 @@ inline TruckParts buildTruck(Runtime& r, Vec3 at, float yawDegrees = 0, int whee
       w.transform().setLocalPosition({side ? 1.05f : -1.05f, 0.55f, axles[a]});
       t.wheels.push_back(&w);
     }
+  // The drawn cab and bed hang on a pivot at axle height.
+  SceneObject& sprung = r.create("Sprung", t.root);
+  sprung.transform().setLocalPosition({0, 0.7f, 0});
   t.controller = &t.root->add<VehicleController>();
   for (SceneObject* w : t.wheels) t.controller->wheels.push_back(w);
+  t.controller->sprungBody = &sprung;
+  t.sprung = &sprung;
   return t;
 }
 
