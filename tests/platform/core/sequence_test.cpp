@@ -51,7 +51,10 @@ struct ScaleCase {
 class SequenceTiming : public RuntimeTest, public ::testing::WithParamInterface<std::tuple<From, ScaleCase>> {};
 
 TEST_P(SequenceTiming, OneSecondWaitFollowsTheTimeScale) {
-  auto [from, sc] = GetParam();
+  // Plain variables, not a structured binding: the lambda below captures
+  // `from`, which clang 14 does not allow for bindings.
+  const From from = std::get<0>(GetParam());
+  const ScaleCase sc = std::get<1>(GetParam());
   Starter* s = nullptr;
   loadNow("S", [&](Runtime& r) {
     s = &r.create("A").add<Starter>();
