@@ -43,13 +43,13 @@ void registerAllClasses() {
 }
 
 GameServices::GameServices(Runtime& rt, const BuildSettings& settings, const std::string& dataFolder,
-                           bool audioDevice)
+                           bool audioDevice, const std::string& cacheFolder)
     : rt_(rt) {
   registerAllClasses();
   setLinks(settings.section("links"));
   ads::useAdSettings(settings.section("ads"));
   ads::AdSettings adSettings = ads::adSettings();
-  mixer_ = std::make_unique<Mixer>(audioDevice);
+  mixer_ = std::make_unique<Mixer>(audioDevice, AssetCache(cacheFolder));
   physics_ = std::make_unique<PhysicsWorld>(rt);
   ui_ = std::make_unique<UiSystem>(rt);
   ads_ = std::make_unique<ads::LocalAds>(adSettings);

@@ -28,8 +28,10 @@ void registerAllClasses();
 // The services a run of the game needs, in the order the frame loop calls them.
 class GameServices {
  public:
-  // `audioDevice` opens the sound card (window runs); headless runs mix silently.
-  GameServices(Runtime& rt, const BuildSettings& settings, const std::string& dataFolder, bool audioDevice);
+  // `audioDevice` opens the sound card (window runs); headless runs mix
+  // silently. Generated sounds are kept in `cacheFolder` ("" keeps none).
+  GameServices(Runtime& rt, const BuildSettings& settings, const std::string& dataFolder, bool audioDevice,
+               const std::string& cacheFolder = "");
   ~GameServices();
   GameServices(const GameServices&) = delete;
   GameServices& operator=(const GameServices&) = delete;

@@ -14,6 +14,7 @@
 #include "app/window_driver.hpp"
 #include "platform/ads/local_ads.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/core/asset_cache.hpp"
 #include "platform/core/asset_folder.hpp"
 #include "platform/core/data_folder.hpp"
 #include "platform/core/log.hpp"
@@ -172,6 +173,8 @@ int main(int argc, char** argv) {
   if (auto code = ih::app::parseOptions(argc, argv, opt)) return *code;
   ih::logsink::setStderr(opt.verbose);
 
+  // The player's own cache, even for the demo's fresh data folder.
+  const std::string cacheFolder = ih::resolveCacheFolder(opt.dataDir);
   // Without a display, ./run shows the game playing itself headless.
   bool demo = opt.play && !displayAvailable() && opt.script.empty();
   if (demo) {
@@ -211,7 +214,7 @@ int main(int argc, char** argv) {
   ih::installSceneFiles(rt, assetDir);
   int code = 0;
   {
-    ih::app::GameServices services(rt, build, dataFolder, !opt.headless);
+    ih::app::GameServices services(rt, build, dataFolder, !opt.headless, cacheFolder);
     std::string first = opt.scene.empty() ? build.firstScene : opt.scene;
     if (demo) {
       code = runDemo(rt, services.ui(), opt, first, dataFolder);

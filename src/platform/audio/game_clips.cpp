@@ -1,6 +1,7 @@
 #include "platform/audio/game_clips.hpp"
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -314,17 +315,39 @@ AudioClip musicLevel(int rate) {
   return tape.take("music_level");
 }
 
-const std::map<std::string, std::function<AudioClip(int)>>& makers() {
-  static const std::map<std::string, std::function<AudioClip(int)>> m{
-      {"click", click},         {"typing", typing},
-      {"engine", engine},       {"rotor", rotor},
-      {"collision", collision}, {"damage", damage},
-      {"lowtime", lowtime},     {"timeup", timeup},
-      {"levelcomplete", levelcomplete}, {"levelfailed", levelfailed},
-      {"siren", siren},         {"music_menu", musicMenu},
-      {"music_level", musicLevel},
+// Each clip's length is written here too, so a silent mixer can play a clip
+// (and end it on time) without making it. `revision` is raised whenever a
+// recipe above changes its sound, which gives it a new cache key.
+struct Recipe {
+  std::function<AudioClip(int)> make;
+  double seconds;
+  bool loop;
+  int revision;
+};
+
+const std::map<std::string, Recipe>& recipes() {
+  static const std::map<std::string, Recipe> m{
+      {"click", {click, 0.06, false, 1}},
+      {"typing", {typing, 0.035, false, 1}},
+      {"engine", {engine, 1.0, true, 1}},
+      {"rotor", {rotor, 1.0, true, 1}},
+      {"collision", {collision, 0.6, false, 1}},
+      {"damage", {damage, 0.9, false, 1}},
+      {"lowtime", {lowtime, 0.7, false, 1}},
+      {"timeup", {timeup, 1.3, false, 1}},
+      {"levelcomplete", {levelcomplete, 2.2, false, 1}},
+      {"levelfailed", {levelfailed, 2.0, false, 1}},
+      {"siren", {siren, 2.0, true, 1}},
+      {"music_menu", {musicMenu, 16 * (60.0 / 92), true, 1}},
+      {"music_level", {musicLevel, 16 * (60.0 / 124), true, 1}},
   };
   return m;
+}
+
+std::vector<uint8_t> toBytes(const std::vector<float>& samples) {
+  std::vector<uint8_t> b(samples.size() * sizeof(float));
+  std::memcpy(b.data(), samples.data(), b.size());
+  return b;
 }
 
 }  // namespace
@@ -332,16 +355,51 @@ const std::map<std::string, std::function<AudioClip(int)>>& makers() {
 const std::vector<std::string>& gameClipNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> v;
-    for (auto& [name, fn] : makers()) v.push_back(name);
+    for (auto& [name, r] : recipes()) v.push_back(name);
     return v;
   }();
   return names;
 }
 
+std::optional<ClipShape> gameClipShape(const std::string& name, int sampleRate) {
+  auto it = recipes().find(name);
+  if (it == recipes().end()) return std::nullopt;
+  return ClipShape{synth::Tape::framesFor(sampleRate, it->second.seconds), it->second.loop};
+}
+
+std::string gameClipRecipe(const std::string& name, int sampleRate) {
+  auto it = recipes().find(name);
+  if (it == recipes().end()) return "";
+  return "clip " + name + " rate=" + std::to_string(sampleRate) + " revision=" + std::to_string(it->second.revision) +
+         " synth=" + std::to_string(synth::kVersion);
+}
+
 std::optional<AudioClip> synthesiseGameClip(const std::string& name, int sampleRate) {
-  auto it = makers().find(name);
-  if (it == makers().end()) return std::nullopt;
-  return it->second(sampleRate);
+  auto it = recipes().find(name);
+  if (it == recipes().end()) return std::nullopt;
+  return it->second.make(sampleRate);
+}
+
+std::optional<AudioClip> loadOrSynthesiseGameClip(const std::string& name, int sampleRate, const AssetCache& cache,
+                                                  bool* synthesised) {
+  if (synthesised) *synthesised = false;
+  std::optional<ClipShape> shape = gameClipShape(name, sampleRate);
+  if (!shape) return std::nullopt;
+  const std::string key = AssetCache::keyOf(gameClipRecipe(name, sampleRate));
+  if (auto bytes = cache.read(key); bytes && bytes->size() == shape->frames * sizeof(float)) {
+    AudioClip c;
+    c.name = name;
+    c.sampleRate = sampleRate;
+    c.loopable = shape->loopable;
+    c.samples.resize(shape->frames);
+    std::memcpy(c.samples.data(), bytes->data(), bytes->size());
+    return c;
+  }
+  std::optional<AudioClip> made = synthesiseGameClip(name, sampleRate);
+  if (!made) return made;
+  if (synthesised) *synthesised = true;
+  cache.write(key, toBytes(made->samples));
+  return made;
 }
 
 }  // namespace ih

@@ -20,13 +20,21 @@ void sdlPull(void* user, Uint8* stream, int bytes) {
 
 std::atomic<float> Mixer::listenerVolume_{1.0f};
 
-Mixer::Mixer(bool openDevice) : serial_(gSerial++) {
+Mixer::Mixer(bool openDevice, AssetCache cache) : cache_(std::move(cache)), serial_(gSerial++) {
   previous_ = gCurrent;
   gCurrent = this;
   if (openDevice) openSdlDevice();
 }
 
 Mixer::~Mixer() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard<std::mutex> g(workLock_);
+      stopping_ = true;
+    }
+    workChanged_.notify_all();
+    worker_.join();
+  }
   if (device_) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -60,33 +68,100 @@ void Mixer::openSdlDevice() {
 
 // ---- clips ----------------------------------------------------------------------
 
-const AudioClip* Mixer::clip(const std::string& name) {
+namespace {
+// Made on the worker from this length on: a few milliseconds' work at most
+// stays on the caller's thread.
+constexpr double kWorkerSeconds = 3.0;
+}  // namespace
+
+Mixer::Clip* Mixer::slotFor(const std::string& name) {
   {
     std::lock_guard<std::mutex> g(lock_);
     auto it = clips_.find(name);
     if (it != clips_.end()) return it->second.get();
   }
-  // Made outside the lock: music takes a moment and the device must not wait.
-  std::optional<AudioClip> made = synthesiseGameClip(name, kSampleRate);
-  if (!made) return nullptr;
+  std::optional<ClipShape> shape = gameClipShape(name, kSampleRate);
+  if (!shape) return nullptr;
+  Clip* c = nullptr;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    auto& slot = clips_[name];
+    if (slot) return slot.get();
+    slot = std::make_unique<Clip>();
+    slot->data.name = name;
+    slot->data.sampleRate = kSampleRate;
+    slot->data.loopable = shape->loopable;
+    slot->frames = shape->frames;
+    c = slot.get();
+  }
+  if (!device_) return c;  // silent: the length is all it needs
+  if (static_cast<double>(shape->frames) / kSampleRate < kWorkerSeconds) {
+    make(*c);
+    return c;
+  }
+  {
+    std::lock_guard<std::mutex> g(workLock_);
+    work_.push_back(c);
+    if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
+  }
+  workChanged_.notify_all();
+  return c;
+}
+
+// Fills the samples of a game clip; the audio thread reads them only once
+// `ready` is set, so they are written without the lock.
+void Mixer::make(Clip& c) {
+  bool synthesised = false;
+  std::optional<AudioClip> made = loadOrSynthesiseGameClip(c.data.name, kSampleRate, cache_, &synthesised);
+  if (synthesised) ++synthesised_;
+  if (!made || made->samples.size() != c.frames) {
+    errorLog("audio: the clip \"" + c.data.name + "\" came out at the wrong length; it stays silent");
+    return;
+  }
+  c.data.samples = std::move(made->samples);
+  c.ready.store(true, std::memory_order_release);
+}
+
+void Mixer::workerLoop() {
+  std::unique_lock<std::mutex> g(workLock_);
+  for (;;) {
+    workChanged_.wait(g, [this] { return stopping_ || !work_.empty(); });
+    if (stopping_) return;
+    Clip* c = work_.front();
+    work_.pop_front();
+    ++working_;
+    g.unlock();
+    make(*c);
+    g.lock();
+    --working_;
+    workChanged_.notify_all();
+  }
+}
+
+void Mixer::finishMaking() {
+  std::unique_lock<std::mutex> g(workLock_);
+  workChanged_.wait(g, [this] { return stopping_ || (work_.empty() && working_ == 0); });
+}
+
+const AudioClip* Mixer::clip(const std::string& name) {
+  Clip* c = slotFor(name);
+  return c ? &c->data : nullptr;
+}
+
+bool Mixer::clipReady(const std::string& name) const {
   std::lock_guard<std::mutex> g(lock_);
-  auto& slot = clips_[name];
-  if (!slot) slot = std::make_unique<AudioClip>(std::move(*made));
-  return slot.get();
+  auto it = clips_.find(name);
+  return it != clips_.end() && it->second->ready.load(std::memory_order_acquire);
 }
 
 void Mixer::addClip(AudioClip c) {
   std::lock_guard<std::mutex> g(lock_);
   auto& slot = clips_[c.name];
-  if (slot) {
-    *slot = std::move(c);  // voices point at the slot, which stays
-  } else {
-    slot = std::make_unique<AudioClip>(std::move(c));
-  }
-}
-
-void Mixer::preloadAll() {
-  for (const std::string& n : gameClipNames()) clip(n);
+  if (!slot) slot = std::make_unique<Clip>();  // voices point at the slot, which stays
+  slot->ready.store(false, std::memory_order_release);
+  slot->frames = c.samples.size();
+  slot->data = std::move(c);
+  slot->ready.store(true, std::memory_order_release);
 }
 
 // ---- voices --------------------------------------------------------------------
@@ -113,7 +188,7 @@ void Mixer::releaseVoice(int id) {
 }
 
 bool Mixer::setClip(int id, const std::string& name) {
-  const AudioClip* c = clip(name);
+  Clip* c = slotFor(name);
   if (!c) return false;
   std::lock_guard<std::mutex> g(lock_);
   if (Voice* v = find(id)) {
@@ -172,13 +247,13 @@ VoiceState Mixer::state(int id) const {
   std::lock_guard<std::mutex> g(lock_);
   VoiceState s;
   if (const Voice* v = find(id)) {
-    s.clip = v->clip ? v->clip->name : std::string();
+    s.clip = v->clip ? v->clip->data.name : std::string();
     s.playing = v->playing;
     s.paused = v->paused;
     s.loop = v->loop;
     s.volume = v->volume;
     s.pitch = v->pitch;
-    s.time = v->clip ? v->position / v->clip->sampleRate : 0.0;
+    s.time = v->clip ? v->position / v->clip->data.sampleRate : 0.0;
   }
   return s;
 }
@@ -195,7 +270,7 @@ float Mixer::listenerVolume() { return listenerVolume_; }
 
 void Mixer::advance(Voice& v, double clipSamples) {
   v.position += clipSamples;
-  const double length = static_cast<double>(v.clip->samples.size());
+  const double length = static_cast<double>(v.clip->frames);
   if (v.position < length) return;
   if (v.loop && length > 0) {
     v.position = std::fmod(v.position, length);
@@ -210,9 +285,11 @@ void Mixer::mix(float* out, int frames) {
   const float listener = listenerVolume_;
   std::lock_guard<std::mutex> g(lock_);
   for (auto& [id, v] : voices_) {
-    if (!v.playing || v.paused || !v.clip || v.clip->samples.empty()) continue;
-    const std::vector<float>& s = v.clip->samples;
-    const double step = v.pitch * v.clip->sampleRate / static_cast<double>(kSampleRate);
+    // A clip still being made holds its voice at the start: late, not cut.
+    if (!v.playing || v.paused || !v.clip || !v.clip->ready.load(std::memory_order_acquire)) continue;
+    const std::vector<float>& s = v.clip->data.samples;
+    if (s.empty()) continue;
+    const double step = v.pitch * v.clip->data.sampleRate / static_cast<double>(kSampleRate);
     const float gain = v.volume * listener;
     for (int f = 0; f < frames && v.playing; ++f) {
       size_t i = static_cast<size_t>(v.position);
@@ -233,7 +310,7 @@ void Mixer::afterFrame() {
   const double dt = Runtime::current().time().unscaledFrameDuration;
   std::lock_guard<std::mutex> g(lock_);
   for (auto& [id, v] : voices_)
-    if (v.playing && !v.paused && v.clip) advance(v, dt * v.pitch * v.clip->sampleRate);
+    if (v.playing && !v.paused && v.clip) advance(v, dt * v.pitch * v.clip->data.sampleRate);
 }
 
 }  // namespace ih

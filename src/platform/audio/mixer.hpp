@@ -11,14 +11,22 @@
 //   tests can check them.
 // - Voice state is guarded by one lock; all calls are safe from the main
 //   thread while the device plays.
-// - Clips are made on first use (or all at once with preloadAll()) and live
-//   as long as the mixer.
+// - A game clip is made when a voice first takes it, never before: a silent
+//   mixer does not make it at all (it knows each clip's length, which is all
+//   that play state needs), a mixer with a device reads it from the asset
+//   cache or synthesises it, once. Long clips (music) are made on a worker
+//   thread; a voice that plays one before it is ready holds at its start and
+//   sounds as soon as it is (the frame never waits). Clips live as long as
+//   the mixer.
 // - What a voice plays at: its volume × the listener volume, at its pitch
 //   (playback speed: 2 = an octave up, twice as fast).
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <thread>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +34,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.hpp"
+#include "platform/core/asset_cache.hpp"
 #include "platform/core/runtime.hpp"
 
 namespace ih {
@@ -44,8 +53,9 @@ class Mixer : public System {
  public:
   static constexpr int kSampleRate = 44100;
 
-  // `openDevice` false: a silent mixer (headless runs and tests).
-  explicit Mixer(bool openDevice);
+  // `openDevice` false: a silent mixer (headless runs and tests). Game clips
+  // are kept in `cache` between runs.
+  explicit Mixer(bool openDevice, AssetCache cache = AssetCache());
   ~Mixer() override;
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
@@ -55,10 +65,13 @@ class Mixer : public System {
   // Distinguishes this mixer from an earlier one at the same address.
   uint64_t serial() const { return serial_; }
 
-  // The named clip (made now if it is one of the game's), or nullptr.
+  // The named clip, or nullptr. A game clip's samples may not be made yet
+  // (never, in a silent mixer); clipReady() tells.
   const AudioClip* clip(const std::string& name);
+  bool clipReady(const std::string& name) const;
+  // Waits for the clips being made on the worker (tools and tests).
+  void finishMaking();
   void addClip(AudioClip clip);
-  void preloadAll();
 
   // Voices, one per audio source. Ids of released voices are not reused.
   int createVoice();
@@ -83,13 +96,20 @@ class Mixer : public System {
   // Mixes `frames` interleaved stereo frames into `out` (overwritten) and
   // moves the voices on; the device thread calls this.
   void mix(float* out, int frames);
+  // Game clips synthesised by this mixer (not read from the cache).
+  int synthesisedCount() const { return synthesised_; }
 
   // System: the silent device keeps time.
   void afterFrame() override;
 
  private:
+  struct Clip {
+    AudioClip data;
+    size_t frames = 0;               // known before the samples are
+    std::atomic<bool> ready{false};  // samples complete; set last
+  };
   struct Voice {
-    const AudioClip* clip = nullptr;
+    Clip* clip = nullptr;
     bool playing = false, paused = false, loop = false;
     float volume = 1, pitch = 1;
     double position = 0;  // in clip samples
@@ -99,11 +119,23 @@ class Mixer : public System {
   Voice* find(int id);
   const Voice* find(int id) const;
   void openSdlDevice();
+  Clip* slotFor(const std::string& name);
+  void make(Clip& c);
+  void workerLoop();
 
   mutable std::mutex lock_;
   std::map<int, Voice> voices_;
   int nextVoice_ = 1;
-  std::map<std::string, std::unique_ptr<AudioClip>> clips_;
+  std::map<std::string, std::unique_ptr<Clip>> clips_;
+  AssetCache cache_;
+  std::atomic<int> synthesised_{0};
+  // The worker making long clips, started on first need.
+  std::thread worker_;
+  std::mutex workLock_;
+  std::condition_variable workChanged_;
+  std::deque<Clip*> work_;
+  int working_ = 0;
+  bool stopping_ = false;
   uint32_t device_ = 0;
   uint64_t serial_;
   Mixer* previous_ = nullptr;

@@ -51,8 +51,11 @@ float Envelope::at(double t, double hold) const {
   return fromLevel * static_cast<float>(1.0 - r / release);
 }
 
-Tape::Tape(int rate, double seconds, bool loops)
-    : rate_(rate), loops_(loops), data_(static_cast<size_t>(std::max(1.0, std::round(seconds * rate))), 0.0f) {}
+size_t Tape::framesFor(int rate, double seconds) {
+  return static_cast<size_t>(std::max(1.0, std::round(seconds * rate)));
+}
+
+Tape::Tape(int rate, double seconds, bool loops) : rate_(rate), loops_(loops), data_(framesFor(rate, seconds), 0.0f) {}
 
 void Tape::normalise(float peak) {
   float top = 0;

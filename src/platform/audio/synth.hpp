@@ -16,6 +16,8 @@
 namespace ih::synth {
 
 constexpr double kTau = 6.283185307179586;
+// Raised whenever a change here changes what the recipes sound like.
+constexpr int kVersion = 1;
 
 enum class Wave { Sine, Triangle, Square, Saw };
 
@@ -82,6 +84,8 @@ inline float percussive(double t, double tau, double attack = 0.002) {
 class Tape {
  public:
   Tape(int rate, double seconds, bool loops);
+  // Samples in a tape of that length.
+  static size_t framesFor(int rate, double seconds);
   int rate() const { return rate_; }
   double seconds() const { return static_cast<double>(data_.size()) / rate_; }
 
