@@ -6,11 +6,15 @@
 #include "platform/vehicle/trailer.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 #include "platform/vehicle/vehicle_controls.hpp"
+#include "platform/vehicle/vehicle_recovery.hpp"
+#include "platform/vehicle/world_bounds.hpp"
 
 namespace ih {
 
 void registerVehicleClasses(ClassRegistry& registry) {
   registry.add<VehicleController>();
+  registry.add<VehicleRecovery>();
+  registry.add<WorldBounds>();
   registry.add<BoatController>();
   registry.add<Trailer>();
   registry.add<RollingWheel>();
