@@ -35,7 +35,7 @@ void BM_UiDraw(benchmark::State& state) {
   UiBenchScene s;
   s.rt.frame(1 / 60.0);
   ImFontAtlas atlas;
-  ih::loadUiFonts(atlas);
+  ih::loadUiFonts(s.rt, atlas);
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -54,7 +54,7 @@ void BM_UiDraw(benchmark::State& state) {
   }
   state.counters["vertices"] = static_cast<double>(vertices);
   ImGui::DestroyContext(ctx);
-  ih::clearUiFonts();
+  ih::clearUiFonts(s.rt);
 }
 BENCHMARK(BM_UiDraw);
 

@@ -63,8 +63,8 @@ GameServices::GameServices(Runtime& rt, const BuildSettings& settings, const std
 
 GameServices::~GameServices() {
   rt_.shutdown();
-  setOverlayDrawer({});
-  setFontLoader({});
+  setOverlayDrawer(rt_, {});
+  setFontLoader(rt_, {});
   rt_.removeSystem(ui_.get());
   rt_.removeSystem(ads_.get());
   rt_.removeSystem(mixer_.get());

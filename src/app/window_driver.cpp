@@ -137,9 +137,9 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
 
   ImGuiScope imgui;
   Renderer renderer(rt);
-  ImGuiGl ui;
+  ImGuiGl ui(rt);
   if (!renderer.initGl() || !ui.init()) return 1;
-  setOverlayGlReady(true);
+  setOverlayGlReady(rt, true);
   rt.addSystem(&renderer);
   bool wasHeadless = rt.headless();
   rt.setHeadless(false);
@@ -184,7 +184,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
     io.DeltaTime = static_cast<float>(dt > 1e-5 ? dt : 1e-5);
     ui.refreshFonts();
     ImGui::NewFrame();
-    if (const OverlayDrawer& draw = overlayDrawer()) draw(*ImGui::GetBackgroundDrawList(), dw, dh);
+    if (const OverlayDrawer& draw = overlayDrawer(rt)) draw(*ImGui::GetBackgroundDrawList(), dw, dh);
     inspector.draw(rt);
     ImGui::Render();
     ui.draw(*ImGui::GetDrawData(), dw, dh);
@@ -209,7 +209,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
   SDL_StopTextInput();
   rt.removeSystem(&renderer);
   rt.setHeadless(wasHeadless);
-  setOverlayGlReady(false);
+  setOverlayGlReady(rt, false);
   return code;
 }
 

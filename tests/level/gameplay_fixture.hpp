@@ -64,11 +64,9 @@ class GameplayTest : public ::testing::Test {
     ads = std::make_unique<ads::ScriptedAds>();
     analytics = std::make_unique<analytics::TestAnalytics>();
     installSceneFiles(rt, IH_DEFAULT_ASSET_DIR);
-    Autopilot::setEnabledGlobally(false);
   }
 
   void TearDown() override {
-    Autopilot::setEnabledGlobally(false);
     services.reset();
     rt.removeSystem(store.get());
   }

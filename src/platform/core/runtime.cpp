@@ -93,7 +93,21 @@ Runtime::~Runtime() {
   shutdown();
   scenes_.clear();
   persistent_.reset();
+  // Per-run state last, newest first: objects going away may still reach it.
+  std::vector<Slot> slots = std::move(slots_);
+  while (!slots.empty()) slots.pop_back();
   gCurrent = previous_;
+}
+
+Runtime::Slot* Runtime::slot(const void* key) const {
+  for (Slot& s : slots_)
+    if (s.key == key) return &s;
+  return nullptr;
+}
+
+Runtime::Slot& Runtime::slotFor(const void* key) const {
+  if (Slot* s = slot(key)) return *s;
+  return slots_.emplace_back(Slot{key});
 }
 
 void Runtime::shutdown() {

@@ -212,6 +212,34 @@ class Runtime {
   // the services the components use are still there).
   void shutdown();
 
+  // What one run shares, hung off its Runtime rather than file-scope
+  // globals, so that a fresh Runtime (each test's) starts clean:
+  // - perRun<T>(): state of one type, made on first use, gone with the
+  //   Runtime after every object (the steering scheme, the canvas list);
+  // - service<T>(): a service someone else owns and provides for as long as
+  //   it lives (the physics world); null when none is provided.
+  template <class T>
+  T& perRun() const;
+  template <class T>
+  T* service() const {
+    const Slot* s = slot(keyOf<T>());
+    return s ? static_cast<T*>(s->object) : nullptr;
+  }
+  template <class T>
+  void provide(T* s) {
+    slotFor(keyOf<T>()).object = s;
+  }
+  // Withdraws `s` if it is the one provided.
+  template <class T>
+  void withdraw(const T* s) {
+    Slot* sl = slot(keyOf<T>());
+    if (sl && sl->object == s) sl->object = nullptr;
+  }
+
+  // The asset folder scene files, prefabs and settings are read from.
+  const std::string& assetFolder() const { return assetFolder_; }
+  void setAssetFolder(std::string dir) { assetFolder_ = std::move(dir); }
+
   // Quit requests (the driver ends the run after the frame).
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -249,6 +277,20 @@ class Runtime {
   void runStep(Step step, const char* name, void (Behaviour::*fn)());
   friend class Behaviour;
 
+  struct Slot {
+    const void* key;
+    void* object = nullptr;
+    std::shared_ptr<void> owned;  // perRun state
+  };
+  // One address per type, the same in every translation unit.
+  template <class T>
+  static const void* keyOf() {
+    static const char key = 0;
+    return &key;
+  }
+  Slot* slot(const void* key) const;
+  Slot& slotFor(const void* key) const;
+
   Time time_;
   Input input_;
   Screen screen_;
@@ -278,7 +320,20 @@ class Runtime {
   bool hierarchyDirty_ = true;
   std::vector<System*> systems_;
   Runtime* previous_ = nullptr;
+  std::string assetFolder_;
+  mutable std::vector<Slot> slots_;  // few: a scan beats a map
 };
+
+template <class T>
+T& Runtime::perRun() const {
+  Slot& s = slotFor(keyOf<T>());
+  if (!s.owned) {
+    auto made = std::make_shared<T>();
+    s.object = made.get();
+    s.owned = std::move(made);
+  }
+  return *static_cast<T*>(s.object);
+}
 
 // Shortcuts for game code.
 inline Time& frameClock() { return Runtime::current().time(); }

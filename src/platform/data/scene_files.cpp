@@ -20,8 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string gAssetDir;
-
 // The one message a bad file produces.
 struct LoadError {
   std::string file, objectPath, field, problem;
@@ -371,13 +369,11 @@ class Reader {
 }  // namespace
 
 void installSceneFiles(Runtime& rt, const std::string& assetDir) {
-  gAssetDir = assetDir;
+  rt.setAssetFolder(assetDir);
   rt.setSceneSource(
       [assetDir](Runtime& r, const std::string& name, Scene&) { return buildSceneFromFile(r, assetDir, name); },
       [assetDir](const std::string& name) { return sceneFileExists(assetDir, name); });
 }
-
-const std::string& sceneFilesAssetDir() { return gAssetDir; }
 
 bool sceneFileExists(const std::string& assetDir, const std::string& name) {
   std::string problem;
@@ -402,7 +398,7 @@ bool buildSceneFromFile(Runtime& rt, const std::string& assetDir, const std::str
 }
 
 SceneObject* instantiatePrefab(Runtime& rt, const std::string& name, SceneObject* parent) {
-  return instantiatePrefab(rt, gAssetDir, name, parent);
+  return instantiatePrefab(rt, rt.assetFolder(), name, parent);
 }
 
 SceneObject* instantiatePrefab(Runtime& rt, const std::string& assetDir, const std::string& name,

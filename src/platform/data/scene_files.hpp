@@ -49,11 +49,9 @@
 namespace ih {
 
 // Makes assets/scenes/NAME.json the scene source of `rt` (for names no
-// registered builder has) and the folder instantiatePrefab reads from.
+// registered builder has) and `assetDir` the run's asset folder
+// (Runtime::assetFolder), which instantiatePrefab reads from.
 void installSceneFiles(Runtime& rt, const std::string& assetDir);
-
-// The asset folder given to installSceneFiles ("" before).
-const std::string& sceneFilesAssetDir();
 
 // True when scenes/NAME.json exists under `assetDir` and NAME is a safe path.
 bool sceneFileExists(const std::string& assetDir, const std::string& name);

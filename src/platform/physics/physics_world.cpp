@@ -18,11 +18,6 @@ namespace ih {
 
 namespace {
 
-std::map<const Runtime*, PhysicsWorld*>& worlds() {
-  static std::map<const Runtime*, PhysicsWorld*> m;
-  return m;
-}
-
 Vec3 absScale(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 
 // World pose of a collider's shape: its object's pose moved by `center`.
@@ -96,7 +91,7 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& w) : self(w) {
 PhysicsWorldImpl::~PhysicsWorldImpl() = default;
 
 PhysicsWorld::PhysicsWorld(Runtime& rt) : rt_(rt), impl_(std::make_unique<PhysicsWorldImpl>(*this)) {
-  worlds()[&rt] = this;
+  rt.provide(this);
   rt.addSystem(this);
   // Objects shown before the world existed join it now.
   for (RigidBody* b : rt.findAll<RigidBody>()) bodyActivityChanged(*b);
@@ -121,14 +116,10 @@ PhysicsWorld::~PhysicsWorld() {
     b->world_ = nullptr;
   }
   w.pairs.clear();
-  auto it = worlds().find(&rt_);
-  if (it != worlds().end() && it->second == this) worlds().erase(it);
+  rt_.withdraw(this);
 }
 
-PhysicsWorld* PhysicsWorld::of(const Runtime& rt) {
-  auto it = worlds().find(&rt);
-  return it == worlds().end() ? nullptr : it->second;
-}
+PhysicsWorld* PhysicsWorld::of(const Runtime& rt) { return rt.service<PhysicsWorld>(); }
 
 Vec3 PhysicsWorld::gravity() const { return fromBt(impl_->world.getGravity()); }
 void PhysicsWorld::setGravity(Vec3 g) {

@@ -70,9 +70,9 @@ bool ImGuiGl::init() {
 void ImGuiGl::refreshFonts() {
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   if (atlas.IsBuilt() && atlas.TexID) return;
-  if (!fontsLoaded_ && fontLoader()) {
+  if (const FontLoader& load = fontLoader(rt_); !fontsLoaded_ && load) {
     fontsLoaded_ = true;
-    fontLoader()(atlas);
+    load(atlas);
   }
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;

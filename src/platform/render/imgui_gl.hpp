@@ -9,9 +9,12 @@ struct ImDrawData;
 
 namespace ih {
 
+class Runtime;
+
 class ImGuiGl {
  public:
-  ImGuiGl() = default;
+  // The font loader is the run's (see overlay.hpp).
+  explicit ImGuiGl(const Runtime& rt) : rt_(rt) {}
   ~ImGuiGl();
   ImGuiGl(const ImGuiGl&) = delete;
   ImGuiGl& operator=(const ImGuiGl&) = delete;
@@ -24,6 +27,7 @@ class ImGuiGl {
   void draw(const ImDrawData& data, int fbWidth, int fbHeight);
 
  private:
+  const Runtime& rt_;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, fontTex_ = 0;
   GLint projLoc_ = -1, texLoc_ = -1;
   bool fontsLoaded_ = false;  // the font loader runs once per context

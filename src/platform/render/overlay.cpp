@@ -5,37 +5,23 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/core/runtime.hpp"
 #include "platform/render/texture_gen.hpp"
 
 namespace ih {
 
 namespace {
-OverlayDrawer& drawerSlot() {
-  static OverlayDrawer d;
-  return d;
-}
-FontLoader& loaderSlot() {
-  static FontLoader l;
-  return l;
-}
-bool glReady = false;
-std::map<int, void*>& patternTextures() {
-  static std::map<int, void*> t;
-  return t;
-}
-}  // namespace
+// The run's hand-off to the window driver, and the pattern textures made
+// for the UI while the driver's GL context is up.
+struct OverlayState {
+  OverlayDrawer drawer;
+  FontLoader fonts;
+  bool glReady = false;
+  std::map<int, void*> patternTextures;
+};
+OverlayState& state(const Runtime& rt) { return rt.perRun<OverlayState>(); }
 
-void setOverlayGlReady(bool ready) {
-  if (!ready) {
-    for (auto& [p, tex] : patternTextures()) destroyOverlayTexture(tex);
-    patternTextures().clear();
-  }
-  glReady = ready;
-}
-bool overlayGlReady() { return glReady; }
-
-void* createOverlayTexture(const unsigned char* rgba, int width, int height) {
-  if (!glReady || !rgba || width <= 0 || height <= 0) return nullptr;
+GLuint upload(const unsigned char* rgba, int width, int height) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
@@ -45,27 +31,44 @@ void* createOverlayTexture(const unsigned char* rgba, int width, int height) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  return reinterpret_cast<void*>(static_cast<uintptr_t>(tex));
+  return tex;
+}
+}  // namespace
+
+void setOverlayGlReady(const Runtime& rt, bool ready) {
+  OverlayState& st = state(rt);
+  if (!ready) {
+    for (auto& [p, tex] : st.patternTextures) destroyOverlayTexture(rt, tex);
+    st.patternTextures.clear();
+  }
+  st.glReady = ready;
+}
+bool overlayGlReady(const Runtime& rt) { return state(rt).glReady; }
+
+void* createOverlayTexture(const Runtime& rt, const unsigned char* rgba, int width, int height) {
+  if (!state(rt).glReady || !rgba || width <= 0 || height <= 0) return nullptr;
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(upload(rgba, width, height)));
 }
 
-void destroyOverlayTexture(void* texture) {
-  if (!glReady || !texture) return;
+void destroyOverlayTexture(const Runtime& rt, void* texture) {
+  if (!state(rt).glReady || !texture) return;
   GLuint tex = static_cast<GLuint>(reinterpret_cast<uintptr_t>(texture));
   glDeleteTextures(1, &tex);
 }
 
-void setOverlayDrawer(OverlayDrawer drawer) { drawerSlot() = std::move(drawer); }
-const OverlayDrawer& overlayDrawer() { return drawerSlot(); }
-void setFontLoader(FontLoader loader) { loaderSlot() = std::move(loader); }
-const FontLoader& fontLoader() { return loaderSlot(); }
+void setOverlayDrawer(const Runtime& rt, OverlayDrawer drawer) { state(rt).drawer = std::move(drawer); }
+const OverlayDrawer& overlayDrawer(const Runtime& rt) { return state(rt).drawer; }
+void setFontLoader(const Runtime& rt, FontLoader loader) { state(rt).fonts = std::move(loader); }
+const FontLoader& fontLoader(const Runtime& rt) { return state(rt).fonts; }
 
-void* overlayPatternTexture(std::string_view name) {
+void* overlayPatternTexture(const Runtime& rt, std::string_view name) {
   TexturePattern p;
-  if (!glReady || name.empty() || !texturePatternFromName(name, p)) return nullptr;
-  void*& tex = patternTextures()[static_cast<int>(p)];
+  OverlayState& st = state(rt);
+  if (!st.glReady || name.empty() || !texturePatternFromName(name, p) || p == TexturePattern::None) return nullptr;
+  void*& tex = st.patternTextures[static_cast<int>(p)];
   if (!tex) {
     TextureImage img = generateTexture(p, 128);
-    tex = createOverlayTexture(img.rgba.data(), img.size, img.size);
+    tex = createOverlayTexture(rt, img.rgba.data(), img.size, img.size);
   }
   return tex;
 }

@@ -19,27 +19,31 @@ struct ImFontAtlas;
 
 namespace ih {
 
+class Runtime;
+
 using OverlayDrawer = std::function<void(ImDrawList& list, int width, int height)>;
 using FontLoader = std::function<void(ImFontAtlas& atlas)>;
 
+// All of it is the run's, kept on its Runtime.
 // One drawer at a time; an empty function removes it.
-void setOverlayDrawer(OverlayDrawer drawer);
-const OverlayDrawer& overlayDrawer();
+void setOverlayDrawer(const Runtime& rt, OverlayDrawer drawer);
+const OverlayDrawer& overlayDrawer(const Runtime& rt);
 
-void setFontLoader(FontLoader loader);
-const FontLoader& fontLoader();
+void setFontLoader(const Runtime& rt, FontLoader loader);
+const FontLoader& fontLoader(const Runtime& rt);
 
 // Uploads an RGBA8 picture (rows top first) for use as an ImGui texture id.
 // Returns nullptr while no window's GL context is up (headless runs), so the
 // UI keeps its pictures on the CPU and asks again once one is.
-void* createOverlayTexture(const unsigned char* rgba, int width, int height);
-void destroyOverlayTexture(void* texture);
-// Set by the window driver while its GL context is current.
-void setOverlayGlReady(bool ready);
-bool overlayGlReady();
+void* createOverlayTexture(const Runtime& rt, const unsigned char* rgba, int width, int height);
+void destroyOverlayTexture(const Runtime& rt, void* texture);
+// Set by the window driver while its GL context is current; going down
+// frees the pattern textures.
+void setOverlayGlReady(const Runtime& rt, bool ready);
+bool overlayGlReady(const Runtime& rt);
 
 // The generated texture of a pattern ("asphalt", "checker", ...) as an ImGui
 // texture id, made on first use; nullptr for an unknown name or headless.
-void* overlayPatternTexture(std::string_view name);
+void* overlayPatternTexture(const Runtime& rt, std::string_view name);
 
 }  // namespace ih

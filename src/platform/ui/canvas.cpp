@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/runtime.hpp"
+
 namespace ih {
 
-std::vector<Canvas*>& detail::canvasRegistry() {
-  // Never freed: canvases held by objects that outlive main() still unregister safely.
-  static auto* all = new std::vector<Canvas*>;
-  return *all;
+std::vector<Canvas*>& detail::canvasRegistry(const Runtime& rt) { return rt.perRun<CanvasList>().all; }
+
+void Canvas::onAttach() {
+  list_ = &object().runtime().perRun<CanvasList>();
+  list_->all.push_back(this);
 }
 
-void Canvas::onAttach() { detail::canvasRegistry().push_back(this); }
-
+// The list outlives every object of its Runtime.
 Canvas::~Canvas() {
-  auto& all = detail::canvasRegistry();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  if (list_) list_->all.erase(std::remove(list_->all.begin(), list_->all.end(), this), list_->all.end());
 }
 
 float Canvas::scaleFor(int screenWidth, int screenHeight) const {

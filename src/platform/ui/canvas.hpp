@@ -24,6 +24,8 @@ namespace ih {
 
 class Button;
 
+struct CanvasList;
+
 class Canvas : public Behaviour {
  public:
   IH_COMPONENT(Canvas)
@@ -60,11 +62,16 @@ class Canvas : public Behaviour {
  private:
   friend struct UiLayoutPass;
   float scale_ = 1;
+  CanvasList* list_ = nullptr;
+};
+
+// Every attached canvas of a run, kept on its Runtime.
+struct CanvasList {
+  std::vector<Canvas*> all;
 };
 
 namespace detail {
-// Every attached canvas of every runtime (the main thread's only).
-std::vector<Canvas*>& canvasRegistry();
+std::vector<Canvas*>& canvasRegistry(const Runtime& rt);
 }  // namespace detail
 
 }  // namespace ih

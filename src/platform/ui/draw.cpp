@@ -18,8 +18,12 @@ namespace ih {
 
 namespace {
 
-UiFonts gFonts;
-UiTextureSource gTextures;
+// The run's fonts and picture textures, kept on its Runtime.
+struct UiResources {
+  UiFonts fonts;
+  UiTextureSource textures;
+};
+UiResources& resources(const Runtime& rt) { return rt.perRun<UiResources>(); }
 
 // The size glyphs are rasterised at: big enough that titles stay sharp,
 // small enough that two faces fit a 1024x1024 atlas.
@@ -81,7 +85,8 @@ void breakLines(ImFont& font, float size, const std::string& text, float wrapWid
 
 class Painter {
  public:
-  Painter(ImDrawList& dl, const UiLayout& layout) : dl_(dl), layout_(layout), height_(static_cast<float>(layout.screenHeight)) {}
+  Painter(ImDrawList& dl, const UiLayout& layout, const UiResources& res)
+      : dl_(dl), layout_(layout), res_(res), height_(static_cast<float>(layout.screenHeight)) {}
 
   void range(int begin, int end) {
     for (int i = begin; i < end; i = layout_.nodes[static_cast<size_t>(i)].subtreeEnd) node(i);
@@ -162,7 +167,7 @@ class Painter {
     ui::DrawMark m = ui::DrawMark::of(dl_);
     bool pushedTexture = false;
     if (sprite.rfind("tex:", 0) == 0) {
-      ImTextureID id = gTextures ? gTextures(std::string_view(sprite).substr(4)) : nullptr;
+      ImTextureID id = res_.textures ? res_.textures(std::string_view(sprite).substr(4)) : nullptr;
       if (id) {
         dl_.PushTextureID(id);
         pushedTexture = true;
@@ -198,8 +203,8 @@ class Painter {
   }
 
   ImFont* fontFor(bool bold) const {
-    if (bold && gFonts.bold) return gFonts.bold;
-    if (gFonts.regular) return gFonts.regular;
+    if (bold && res_.fonts.bold) return res_.fonts.bold;
+    if (res_.fonts.regular) return res_.fonts.regular;
     return dl_._Data ? dl_._Data->Font : nullptr;
   }
 
@@ -299,6 +304,7 @@ class Painter {
 
   ImDrawList& dl_;
   const UiLayout& layout_;
+  const UiResources& res_;
   float height_;
   const UiGraphic* tintTarget_ = nullptr;
   Color tint_ = Color::white();
@@ -309,11 +315,11 @@ class Painter {
 
 }  // namespace
 
-const UiFonts& uiFonts() { return gFonts; }
-void clearUiFonts() { gFonts = {}; }
-void setUiTextureSource(UiTextureSource source) { gTextures = std::move(source); }
+const UiFonts& uiFonts(const Runtime& rt) { return resources(rt).fonts; }
+void clearUiFonts(const Runtime& rt) { resources(rt).fonts = {}; }
+void setUiTextureSource(const Runtime& rt, UiTextureSource source) { resources(rt).textures = std::move(source); }
 
-void loadUiFonts(ImFontAtlas& atlas, const std::string& fontDir) {
+void loadUiFonts(const Runtime& rt, ImFontAtlas& atlas, const std::string& fontDir) {
   // Latin, plus the dashes, quotes, bullet, ellipsis, euro and arrows menus use.
   static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2013, 0x2014, 0x2018, 0x201D, 0x2022, 0x2022, 0x2026,
                                     0x2026, 0x20AC, 0x20AC, 0x2190, 0x2193, 0};
@@ -326,16 +332,17 @@ void loadUiFonts(ImFontAtlas& atlas, const std::string& fontDir) {
     cfg.OversampleV = 1;
     return atlas.AddFontFromFileTTF(path.c_str(), kFontPixels, &cfg, kRanges);
   };
-  gFonts = {};
-  gFonts.regular = load("DejaVuSans.ttf");
-  gFonts.bold = load("DejaVuSans-Bold.ttf");
-  gFonts.fromSystem = gFonts.regular != nullptr;
-  if (!gFonts.regular) {
+  UiFonts& fonts = resources(rt).fonts;
+  fonts = {};
+  fonts.regular = load("DejaVuSans.ttf");
+  fonts.bold = load("DejaVuSans-Bold.ttf");
+  fonts.fromSystem = fonts.regular != nullptr;
+  if (!fonts.regular) {
     ImFontConfig cfg;
     cfg.SizePixels = 26;
-    gFonts.regular = atlas.AddFontDefault(&cfg);
+    fonts.regular = atlas.AddFontDefault(&cfg);
   }
-  if (!gFonts.bold) gFonts.bold = gFonts.regular;
+  if (!fonts.bold) fonts.bold = fonts.regular;
 }
 
 void drawCanvases(Runtime& rt, ImDrawList& dl, int width, int height) {
@@ -343,7 +350,7 @@ void drawCanvases(Runtime& rt, ImDrawList& dl, int width, int height) {
   UiLayout layout;
   layoutCanvases(rt, width, height, layout);
   dl.PushClipRect({0, 0}, {static_cast<float>(width), static_cast<float>(height)}, true);
-  Painter(dl, layout).range(0, static_cast<int>(layout.nodes.size()));
+  Painter(dl, layout, resources(rt)).range(0, static_cast<int>(layout.nodes.size()));
   dl.PopClipRect();
 }
 

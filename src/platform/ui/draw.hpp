@@ -30,15 +30,18 @@ struct UiFonts {
   bool fromSystem = false;  // DejaVu was found
 };
 
+// Fonts and the texture source belong to the run: they are kept on its
+// Runtime and go with it.
 // The fonts loadUiFonts added last.
-const UiFonts& uiFonts();
-void loadUiFonts(ImFontAtlas& atlas, const std::string& fontDir = "/usr/share/fonts/truetype/dejavu");
+const UiFonts& uiFonts(const Runtime& rt);
+void loadUiFonts(const Runtime& rt, ImFontAtlas& atlas,
+                 const std::string& fontDir = "/usr/share/fonts/truetype/dejavu");
 // Forgets the fonts (their atlas is going away).
-void clearUiFonts();
+void clearUiFonts(const Runtime& rt);
 
 // ImTextureID for a generated texture's name, or nullptr if unknown.
 using UiTextureSource = std::function<ImTextureID(std::string_view name)>;
-void setUiTextureSource(UiTextureSource source);
+void setUiTextureSource(const Runtime& rt, UiTextureSource source);
 
 void drawCanvases(Runtime& rt, ImDrawList& dl, int width, int height);
 

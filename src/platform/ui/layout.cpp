@@ -36,7 +36,7 @@ std::vector<Canvas*> canvasesInOrder(Runtime& rt) {
     std::vector<int> key;
   };
   std::vector<Entry> entries;
-  for (Canvas* c : detail::canvasRegistry()) {
+  for (Canvas* c : detail::canvasRegistry(rt)) {
     SceneObject& o = c->object();
     if (&o.runtime() != &rt || c->destroyed() || o.pendingDestroy()) continue;
     if (!c->enabled() || !o.activeInHierarchy() || underAnotherCanvas(o)) continue;

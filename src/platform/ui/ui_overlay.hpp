@@ -7,30 +7,15 @@
 // calls this (the app) links ih_render.
 #pragma once
 
-#include <map>
-#include <string>
-
-#include "platform/render/material.hpp"
 #include "platform/render/overlay.hpp"
-#include "platform/render/texture_gen.hpp"
 #include "platform/ui/draw.hpp"
 
 namespace ih {
 
 inline void installUiOverlay(Runtime& rt) {
-  setFontLoader([](ImFontAtlas& atlas) { loadUiFonts(atlas); });
-  setOverlayDrawer([&rt](ImDrawList& list, int width, int height) { drawCanvases(rt, list, width, height); });
-  setUiTextureSource([](std::string_view name) -> ImTextureID {
-    static std::map<std::string, void*, std::less<>> made;
-    if (auto it = made.find(name); it != made.end()) return it->second;
-    TexturePattern pattern;
-    if (!texturePatternFromName(name, pattern) || pattern == TexturePattern::None || !overlayGlReady())
-      return nullptr;
-    TextureImage image = generateTexture(pattern, 128);
-    void* texture = createOverlayTexture(image.rgba.data(), image.size, image.size);
-    if (texture) made.emplace(std::string(name), texture);
-    return texture;
-  });
+  setFontLoader(rt, [&rt](ImFontAtlas& atlas) { loadUiFonts(rt, atlas); });
+  setOverlayDrawer(rt, [&rt](ImDrawList& list, int width, int height) { drawCanvases(rt, list, width, height); });
+  setUiTextureSource(rt, [&rt](std::string_view name) -> ImTextureID { return overlayPatternTexture(rt, name); });
 }
 
 }  // namespace ih

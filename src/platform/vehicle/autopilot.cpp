@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/runtime.hpp"
+
 namespace ih {
 
 namespace {
-bool gAutopilotOn = false;
+// The run's class-wide switch.
+struct AutopilotSwitch {
+  bool on = false;
+};
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -28,8 +33,12 @@ float Autopilot::bendSpeed(Vec3 a, Vec3 b, Vec3 c, float cruise, float corner) c
   return clamp(std::sqrt(cornerGrip * radius), corner, cruise);
 }
 
-void Autopilot::setEnabledGlobally(bool on) { gAutopilotOn = on; }
-bool Autopilot::enabledGlobally() { return gAutopilotOn; }
+void Autopilot::setEnabledGlobally(Runtime& rt, bool on) { rt.perRun<AutopilotSwitch>().on = on; }
+bool Autopilot::enabledGlobally(const Runtime& rt) { return rt.perRun<AutopilotSwitch>().on; }
+void Autopilot::setEnabledGlobally(bool on) {
+  if (Runtime::hasCurrent()) setEnabledGlobally(Runtime::current(), on);
+}
+bool Autopilot::enabledGlobally() { return Runtime::hasCurrent() && enabledGlobally(Runtime::current()); }
 
 std::vector<Vec3> Autopilot::points() const {
   std::vector<Vec3> pts;
@@ -102,7 +111,7 @@ float Autopilot::targetSpeed(const std::vector<Vec3>& pts, Vec3 pos) const {
 }
 
 bool Autopilot::drive(VehicleController& v, DriveInput& out) {
-  if (!gAutopilotOn || !isActiveAndEnabled()) return false;
+  if (!enabledGlobally(object().runtime()) || !isActiveAndEnabled()) return false;
   std::vector<Vec3> pts = points();
   if (pts.empty()) return false;
   Transform& t = v.transform();

@@ -46,6 +46,10 @@ class Autopilot : public Behaviour, public VehicleDriver {
     d.field("brakeDecel", &Autopilot::brakeDecel);
   }
 
+  // The switch is the run's, kept on its Runtime; the forms without one use
+  // the current Runtime.
+  static void setEnabledGlobally(Runtime& rt, bool on);
+  static bool enabledGlobally(const Runtime& rt);
   static void setEnabledGlobally(bool on);
   static bool enabledGlobally();
 

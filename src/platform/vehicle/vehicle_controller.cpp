@@ -55,21 +55,22 @@ class WheelRaycaster : public btVehicleRaycaster {
 };
 
 namespace {
-// Most recently shown controllable vehicle.
-Ref<VehicleController>& lastShown() {
-  static Ref<VehicleController> r;
-  return r;
-}
+// The run's most recently shown controllable vehicle.
+struct LastShown {
+  Ref<VehicleController> vehicle;
+};
+Ref<VehicleController>& lastShown(const Runtime& rt) { return rt.perRun<LastShown>().vehicle; }
 }  // namespace
 
 VehicleController::VehicleController() = default;
 VehicleController::~VehicleController() { dropVehicle(); }
 
 VehicleController* VehicleController::activePlayerVehicle() {
-  VehicleController* v = lastShown().get();
-  if (v && v->canControl && v->isActiveAndEnabled()) return v;
   if (!Runtime::hasCurrent()) return nullptr;
-  for (VehicleController* c : Runtime::current().findAll<VehicleController>())
+  const Runtime& rt = Runtime::current();
+  VehicleController* v = lastShown(rt).get();
+  if (v && v->canControl && v->isActiveAndEnabled()) return v;
+  for (VehicleController* c : rt.findAll<VehicleController>())
     if (c->canControl && c->isActiveAndEnabled()) return c;
   return nullptr;
 }
@@ -120,7 +121,7 @@ void VehicleController::onCreate() {
 }
 
 void VehicleController::onShow() {
-  if (canControl) lastShown() = this;
+  if (canControl) lastShown(object().runtime()) = this;
 }
 
 void VehicleController::onStart() { ensureVehicle(); }

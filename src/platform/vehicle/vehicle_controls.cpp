@@ -9,19 +9,17 @@
 namespace ih {
 
 namespace {
-int gScheme = 0;
+// The run's steering scheme, its controls canvases and the driving gate.
 struct DrivingGate {
   Ref<const Behaviour> owner;
   std::function<bool()> live;
 };
-DrivingGate& gate() {
-  static DrivingGate g;
-  return g;
-}
-std::vector<VehicleControls*>& live() {
-  static std::vector<VehicleControls*> v;
-  return v;
-}
+struct SchemeState {
+  int scheme = 0;
+  std::vector<VehicleControls*> live;
+  DrivingGate gate;
+};
+SchemeState& state(const Runtime& rt) { return rt.perRun<SchemeState>(); }
 float wrap180(float a) {
   while (a > 180) a -= 360;
   while (a < -180) a += 360;
@@ -31,18 +29,26 @@ float wrap180(float a) {
 
 // ---- Scheme ----------------------------------------------------------------------
 
-void VehicleControls::setScheme(int s) {
+void VehicleControls::setScheme(Runtime& rt, int s) {
   if (s < 0 || s > 3) return;
-  gScheme = s;
-  for (VehicleControls* c : live()) c->applyScheme();
+  SchemeState& st = state(rt);
+  st.scheme = s;
+  for (VehicleControls* c : std::vector<VehicleControls*>(st.live)) c->applyScheme();
 }
-
-int VehicleControls::scheme() { return gScheme; }
-
-VehicleControls* VehicleControls::current() {
-  for (VehicleControls* c : live())
+int VehicleControls::scheme(const Runtime& rt) { return state(rt).scheme; }
+VehicleControls* VehicleControls::current(const Runtime& rt) {
+  for (VehicleControls* c : state(rt).live)
     if (c->isActiveAndEnabled()) return c;
   return nullptr;
+}
+
+// Outside a run there is no scheme to set: 0, and no canvas.
+void VehicleControls::setScheme(int s) {
+  if (Runtime::hasCurrent()) setScheme(Runtime::current(), s);
+}
+int VehicleControls::scheme() { return Runtime::hasCurrent() ? scheme(Runtime::current()) : 0; }
+VehicleControls* VehicleControls::current() {
+  return Runtime::hasCurrent() ? current(Runtime::current()) : nullptr;
 }
 
 SceneObject& VehicleControls::canvas() const {
@@ -59,45 +65,51 @@ std::vector<OnScreenControl*> VehicleControls::controls() const {
 void VehicleControls::applyScheme() {
   for (OnScreenControl* c : controls()) {
     if (&c->object() == &canvas()) continue;  // never hide the canvas itself
-    bool serves = c->servesScheme(gScheme);
+    bool serves = c->servesScheme(scheme(object().runtime()));
     if (!serves) c->release();
     c->object().setActive(serves);
   }
 }
 
-void VehicleControls::onCreate() { live().push_back(this); }
+void VehicleControls::onCreate() { state(object().runtime()).live.push_back(this); }
 void VehicleControls::onShow() { applyScheme(); }
-void VehicleControls::onDestroy() { live().erase(std::remove(live().begin(), live().end(), this), live().end()); }
+void VehicleControls::onDestroy() {
+  auto& live = state(object().runtime()).live;
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
 
 void VehicleControls::setDrivingGate(const Behaviour& owner, std::function<bool()> live) {
-  gate() = {Ref<const Behaviour>(&owner), std::move(live)};
+  state(owner.object().runtime()).gate = {Ref<const Behaviour>(&owner), std::move(live)};
 }
 
 void VehicleControls::clearDrivingGate(const Behaviour& owner) {
-  if (gate().owner.get() == &owner) gate() = {};
+  DrivingGate& g = state(owner.object().runtime()).gate;
+  if (g.owner.get() == &owner) g = {};
 }
 
-bool VehicleControls::drivingLive() {
-  DrivingGate& g = gate();
+bool VehicleControls::drivingLive(const Runtime& rt) {
+  const DrivingGate& g = state(rt).gate;
   if (!g.owner || !g.live) return true;
   return g.live();
 }
+bool VehicleControls::drivingLive() { return !Runtime::hasCurrent() || drivingLive(Runtime::current()); }
 
 DriveInput VehicleControls::playerInput(const Runtime& rt) {
   const Input& in = const_cast<Runtime&>(rt).input();
   DriveInput d;
-  if (!drivingLive()) return d;
+  if (!drivingLive(rt)) return d;
   if (in.held(Key::Up) || in.held(Key::W)) d.throttle = 1;
   if (in.held(Key::Down) || in.held(Key::S)) d.brake = 1;
   float keySteer = 0;
   if (in.held(Key::Left) || in.held(Key::A)) keySteer -= 1;
   if (in.held(Key::Right) || in.held(Key::D)) keySteer += 1;
   d.handbrake = in.held(Key::Space);
-  if (VehicleControls* c = current()) {
+  if (VehicleControls* c = current(rt)) {
+    const int scheme = VehicleControls::scheme(rt);
     DriveInput screen;
     const Screen& sc = const_cast<Runtime&>(rt).screen();
     for (OnScreenControl* ctl : c->controls())
-      if (ctl->isActiveAndEnabled() && ctl->servesScheme(gScheme)) ctl->addTo(screen, in, sc);
+      if (ctl->isActiveAndEnabled() && ctl->servesScheme(scheme)) ctl->addTo(screen, in, sc);
     d.throttle = std::max(d.throttle, screen.throttle);
     d.brake = std::max(d.brake, screen.brake);
     d.handbrake = d.handbrake || screen.handbrake;

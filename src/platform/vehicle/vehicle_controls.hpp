@@ -57,9 +57,14 @@ class VehicleControls : public Behaviour {
     d.method("UseJoystick", &VehicleControls::UseJoystick);
   }
 
+  // The run's scheme, kept on its Runtime; the forms without one use the
+  // current Runtime.
+  static void setScheme(Runtime& rt, int scheme);
+  static int scheme(const Runtime& rt);
   static void setScheme(int scheme);
   static int scheme();
   // The first shown controls canvas, or nullptr.
+  static VehicleControls* current(const Runtime& rt);
   static VehicleControls* current();
   // Keyboard and the current scheme's shown controls, combined; nothing
   // while driving input is not live.
@@ -68,12 +73,13 @@ class VehicleControls : public Behaviour {
   // asked at every physics step, so it never lags a panel by a frame.
   static void setDrivingGate(const Behaviour& owner, std::function<bool()> live);
   static void clearDrivingGate(const Behaviour& owner);
+  static bool drivingLive(const Runtime& rt);
   static bool drivingLive();
 
-  void UseButtons() { setScheme(0); }
-  void UseTilt() { setScheme(1); }
-  void UseSteeringWheel() { setScheme(2); }
-  void UseJoystick() { setScheme(3); }
+  void UseButtons() { setScheme(runtime(), 0); }
+  void UseTilt() { setScheme(runtime(), 1); }
+  void UseSteeringWheel() { setScheme(runtime(), 2); }
+  void UseJoystick() { setScheme(runtime(), 3); }
 
   // Shows the current scheme's controls and hides the others.
   void applyScheme();

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     ih::buildUiDemoCanvas(rt);
     ih::installUiOverlay(rt);
   } else {
-    ih::setOverlayDrawer([](ImDrawList& list, int, int) {
+    ih::setOverlayDrawer(rt, [](ImDrawList& list, int, int) {
       const auto& p = ih::testing::kOverlayPanel;
       list.AddRectFilled(ImVec2(p.x, p.y), ImVec2(p.x + p.w, p.y + p.h), IM_COL32(p.r, p.g, p.b, 255));
     });

@@ -33,7 +33,7 @@ class Drawing : public UiTest {
 
   void SetUp() override {
     UiTest::SetUp();
-    loadUiFonts(atlas);
+    loadUiFonts(rt, atlas);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -43,7 +43,6 @@ class Drawing : public UiTest {
   void TearDown() override {
     if (list) ImGui::EndFrame();
     ImGui::DestroyContext(context);
-    clearUiFonts();
   }
   // Draws the canvases for the runtime's screen into a fresh draw list.
   void draw() {
@@ -311,21 +310,21 @@ TEST_F(Drawing, ATurnedPictureIsDrawnTurned) {
 }
 
 TEST(UiFontsLoading, SystemFontsOrTheBuiltInOne) {
+  Runtime rt;
   ImFontAtlas missing;
-  loadUiFonts(missing, "/no/such/folder");
-  EXPECT_FALSE(uiFonts().fromSystem);
-  EXPECT_NE(uiFonts().regular, nullptr);
-  EXPECT_EQ(uiFonts().bold, uiFonts().regular);
-  EXPECT_NE(missing.Fonts[0], uiFonts().regular);  // ImGui's own font stays first
+  loadUiFonts(rt, missing, "/no/such/folder");
+  EXPECT_FALSE(uiFonts(rt).fromSystem);
+  EXPECT_NE(uiFonts(rt).regular, nullptr);
+  EXPECT_EQ(uiFonts(rt).bold, uiFonts(rt).regular);
+  EXPECT_NE(missing.Fonts[0], uiFonts(rt).regular);  // ImGui's own font stays first
 
   if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
     GTEST_SKIP() << "DejaVu Sans is not installed here";
   ImFontAtlas system;
-  loadUiFonts(system);
-  EXPECT_TRUE(uiFonts().fromSystem);
-  EXPECT_NE(uiFonts().bold, uiFonts().regular);
+  loadUiFonts(rt, system);
+  EXPECT_TRUE(uiFonts(rt).fromSystem);
+  EXPECT_NE(uiFonts(rt).bold, uiFonts(rt).regular);
   EXPECT_TRUE(system.Build());
-  clearUiFonts();
 }
 
 }  // namespace

@@ -48,13 +48,9 @@ std::vector<Vec3> roadLine() {
   return pts;
 }
 
-class AutopilotDrive : public DrivingTest {
- protected:
-  void TearDown() override { Autopilot::setEnabledGlobally(false); }
-};
+class AutopilotDrive : public DrivingTest {};
 
 TEST_F(AutopilotDrive, DrivesThreeHundredMetresThroughTwoBendsAndStopsInTheEndZone) {
-  VehicleControls::setScheme(0);
   std::vector<Vec3> line = roadLine();
   TruckParts truck;
   SceneObject* zone = nullptr;
@@ -117,7 +113,6 @@ TEST_F(AutopilotDrive, DrivesThreeHundredMetresThroughTwoBendsAndStopsInTheEndZo
 }
 
 TEST_F(AutopilotDrive, SwitchedOffGloballyThePlayerDrives) {
-  VehicleControls::setScheme(0);
   TruckParts truck;
   loadNow("Flat", [&](Runtime& r) {
     buildGround(r);

@@ -16,7 +16,6 @@ class Chase : public DrivingTest {
   ChaseCamera* cam = nullptr;
   SceneObject* wall = nullptr;
   void build(bool withWall) {
-    VehicleControls::setScheme(0);
     loadNow("Yard", [&](Runtime& r) {
       buildGround(r);
       truck = buildTruck(r, {0, 0.2f, 0});
@@ -82,7 +81,6 @@ class Boat : public DrivingTest {
   SceneObject* ship = nullptr;
   BoatController* boat = nullptr;
   void SetUp() override {
-    VehicleControls::setScheme(0);
     loadNow("Harbour", [&](Runtime& r) {
       ship = &r.create("Ship");
       ship->setTag("Player");

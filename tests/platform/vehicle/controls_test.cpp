@@ -1,6 +1,7 @@
 // Control schemes and the on-screen controls' logic.
 #include <gmock/gmock.h>
 
+#include "platform/vehicle/autopilot.hpp"
 #include "truck_fixture.hpp"
 #include "platform/vehicle/vehicle_controls.hpp"
 
@@ -42,7 +43,6 @@ class Controls : public DrivingTest {
   Canvas canvas;
   TruckParts truck;
   void SetUp() override {
-    VehicleControls::setScheme(0);
     loadNow("Drive", [&](Runtime& r) {
       buildGround(r);
       truck = buildTruck(r, {0, 0.2f, 0});
@@ -85,6 +85,19 @@ TEST_F(Controls, TheSchemeHoldsIntoTheNextScene) {
   Canvas next;
   loadNow("Next", [&](Runtime& r) { next = buildCanvas(r); });
   EXPECT_THAT(shown(next), ElementsAreArray({"Pedals", "Wheel"}));
+}
+
+TEST_F(Controls, TheSchemeAndTheAutopilotSwitchAreTheRunsOwn) {
+  VehicleControls::setScheme(2);
+  Autopilot::setEnabledGlobally(true);
+  {
+    Runtime another;  // current while it lives
+    EXPECT_EQ(VehicleControls::scheme(), 0);
+    EXPECT_FALSE(Autopilot::enabledGlobally());
+    VehicleControls::setScheme(another, 1);
+  }
+  EXPECT_EQ(VehicleControls::scheme(rt), 2);
+  EXPECT_TRUE(Autopilot::enabledGlobally(rt));
 }
 
 TEST_F(Controls, ButtonsDriveAndSteerTheTruck) {

@@ -12,7 +12,6 @@ class Driving : public DrivingTest {
  protected:
   TruckParts truck;
   void SetUp() override {
-    VehicleControls::setScheme(0);
     loadNow("Flat", [&](Runtime& r) {
       buildGround(r);
       truck = buildTruck(r, {0, 0.2f, 0});
@@ -109,7 +108,6 @@ class Ramp : public DrivingTest {};
 
 TEST_F(Ramp, TruckClimbsAFifteenDegreeRamp) {
   TruckParts truck;
-  VehicleControls::setScheme(0);
   loadNow("Ramp", [&](Runtime& r) {
     buildGround(r);
     SceneObject& ramp = r.create("Ramp");
@@ -189,7 +187,6 @@ Vec3 scriptedRun(Quat* rotation) {
 }
 
 TEST(DrivingRuns, SameInputsEndAtTheSamePlace) {
-  VehicleControls::setScheme(0);
   Quat r1, r2;
   Vec3 a = scriptedRun(&r1);
   Vec3 b = scriptedRun(&r2);

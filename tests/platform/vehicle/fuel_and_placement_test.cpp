@@ -11,7 +11,6 @@ class Truck : public DrivingTest {
  protected:
   TruckParts truck;
   void SetUp() override {
-    VehicleControls::setScheme(0);
     loadNow("Flat", [&](Runtime& r) {
       buildGround(r);
       truck = buildTruck(r, {0, 0.2f, 0});

@@ -78,7 +78,6 @@ class SceneFile : public DrivingTest {
     installSceneFiles(rt, dir.string());
   }
   void TearDown() override {
-    Autopilot::setEnabledGlobally(false);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }

@@ -55,7 +55,6 @@ class Towing : public DrivingTest {
   TruckParts truck;
   TrailerParts trailer;
   void SetUp() override {
-    VehicleControls::setScheme(0);
     loadNow("Yard", [&](Runtime& r) {
       buildGround(r);
       truck = buildTruck(r, {0, 0.2f, 20}, 0, 6);
@@ -107,7 +106,6 @@ TEST_F(Towing, WheelsSwitchedOffLetTheTrailersBackDownOnItsBed) {
 // snapped to the tow point, parented to the truck, made dynamic and jointed;
 // detaching reverses it and leaves the trailer standing where it is.
 TEST_F(DrivingTest, CoupledAsAChildOfTheTruckItIsTowedAndDetachedItStays) {
-  VehicleControls::setScheme(0);
   TruckParts truck;
   TrailerParts t;
   loadNow("Yard", [&](Runtime& r) {
