@@ -98,7 +98,7 @@ std::vector<uint8_t> drawIconPicture(const std::string& assetDir, int size) {
     rt.screen().height = size;
     rt.frame(1.0 / 60.0);
     ImFontAtlas atlas;
-    loadUiFonts(atlas);
+    loadUiFonts(rt, atlas);
     unsigned char* tex = nullptr;
     int tw = 0, th = 0;
     atlas.GetTexDataAsRGBA32(&tex, &tw, &th);
@@ -115,7 +115,7 @@ std::vector<uint8_t> drawIconPicture(const std::string& assetDir, int size) {
     ImGui::EndFrame();
     ImGui::DestroyContext(context);
     ImGui::SetCurrentContext(previous);
-    clearUiFonts();
+    clearUiFonts(rt);
   } else {
     errorLog("the icon (prefabs/frontend/Icon.json) could not be drawn");
   }
