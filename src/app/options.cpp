@@ -2,11 +2,21 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "app/script.hpp"
 
 namespace ih::app {
 
-std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+namespace {
+
+// `origin` names where the arguments came from in error lines ("" for the command line).
+std::optional<int> parseArguments(const std::vector<std::string>& args, Options& o, const std::string& origin) {
   CLI::App cli{"Ironhaul: army trucks, a ship and a helicopter against the clock."};
+  // An option given twice takes its last value: the command line comes after
+  // a script's "# args:" line, so it wins.
+  cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   cli.set_version_flag("--version", std::string("ironhaul ") + IH_VERSION);
   cli.add_flag("--headless", o.headless, "No window, GPU or audio device; fixed frame time");
   cli.add_flag("--play", o.play, "Start in a window, or headless with the autopilot when no display exists");
@@ -30,7 +40,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--frames", o.frames, "End the run after N frames")->check(notNegative);
   cli.add_option("--seconds", o.seconds, "End the run after S seconds of frame time")->check(notNegative);
   cli.add_flag("--verbose", o.verbose, "Also write the debug log to stderr");
-  cli.add_option("--script", o.script, "Run an automation script (in the window when there is a display and no --headless)")->check(CLI::ExistingFile);
+  cli.add_option("--script", o.script, "Run an automation script (in the window when there is a display and no --headless); "
+                 "a first line \"# args: ...\" adds arguments, the command line wins")->check(CLI::ExistingFile);
   cli.add_flag("--prefs", o.prefs, "Print every saved setting and exit");
   cli.add_option("--screenshot", o.screenshot, "Write a PNG of the screen after --frames frames");
   std::string size;
@@ -42,7 +53,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   });
   cli.add_flag("--fullscreen", o.fullscreen, "Start full screen");
   try {
-    cli.parse(argc, argv);
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
+    cli.parse(reversed);
   } catch (const CLI::CallForHelp& e) {
     std::printf("%s", cli.help().c_str());
     return 0;
@@ -50,11 +62,56 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     std::printf("%s\n", e.what());
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "ironhaul: %s (see --help)\n", e.what());
+    std::fprintf(stderr, "ironhaul: %s%s (see --help)\n", origin.c_str(), e.what());
     return 2;
   }
   if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> scriptArguments(const std::string& scriptPath, std::string& error) {
+  std::ifstream in(scriptPath);
+  std::string first;
+  if (!in || !std::getline(in, first)) return std::vector<std::string>{};
+  const std::string tag = "# args:";
+  if (first.rfind(tag, 0) != 0) return std::vector<std::string>{};
+  std::vector<ScriptCommand> parsed;
+  if (auto err = parseScript(first.substr(tag.size()), parsed)) {
+    error = "unclosed quote";
+    return std::nullopt;
+  }
+  std::vector<std::string> words = parsed.empty() ? std::vector<std::string>{} : parsed.front().words;
+  for (const std::string& w : words)
+    if (w == "--script" || w.rfind("--script=", 0) == 0) {
+      error = "a script cannot start another script";
+      return std::nullopt;
+    }
+  return words;
+}
+
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Options fromCommandLine = o;
+  if (auto code = parseArguments(args, fromCommandLine, "")) return code;
+  if (fromCommandLine.script.empty()) {
+    o = fromCommandLine;
+    return std::nullopt;
+  }
+  std::string error;
+  auto extra = scriptArguments(fromCommandLine.script, error);
+  const std::string origin = fromCommandLine.script + ":1: # args: ";
+  if (!extra) {
+    std::fprintf(stderr, "ironhaul: %s%s\n", origin.c_str(), error.c_str());
+    return 2;
+  }
+  if (extra->empty()) {
+    o = fromCommandLine;
+    return std::nullopt;
+  }
+  extra->insert(extra->end(), args.begin(), args.end());
+  return parseArguments(*extra, o, origin);
 }
 
 }  // namespace ih::app

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ih::app {
 
@@ -24,6 +25,12 @@ struct Options {
 
 // Parses argv. Returns an exit code when the program should stop at once
 // (--help, --version: 0; a bad argument: 2, after one line on stderr).
+// With --script FILE, a first line "# args: WORDS" of the file is read as
+// arguments placed before the command line's, so the command line wins.
 std::optional<int> parseOptions(int argc, char** argv, Options& out);
+
+// The words of a script's "# args:" first line (none when it has none or
+// cannot be read); nothing, with `error` set, when the line is unusable.
+std::optional<std::vector<std::string>> scriptArguments(const std::string& scriptPath, std::string& error);
 
 }  // namespace ih::app

@@ -1,17 +1,16 @@
 # Runs one automation script in a fresh data folder and checks its outcome.
+# A first line "# args: ..." is read by the game itself, as it is for anyone
+# who runs the script.
 file(REMOVE_RECURSE ${DATA})
 file(MAKE_DIRECTORY ${DATA})
 file(STRINGS ${SCRIPT} header LIMIT_COUNT 3)
-set(args "")
 set(expected_failure "")
 foreach(line ${header})
-  if(line MATCHES "^# args: (.*)$")
-    separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_1}")
-  elseif(line MATCHES "^# expect-failure: (.*)$")
+  if(line MATCHES "^# expect-failure: (.*)$")
     set(expected_failure "${CMAKE_MATCH_1}")
   endif()
 endforeach()
-execute_process(COMMAND ${EXE} --headless --data-dir ${DATA} ${args} --script ${SCRIPT}
+execute_process(COMMAND ${EXE} --headless --data-dir ${DATA} --script ${SCRIPT}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(expected_failure STREQUAL "")
