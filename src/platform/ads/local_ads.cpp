@@ -10,7 +10,9 @@ namespace ih::ads {
 
 LocalAds::LocalAds(AdSettings settings) : settings_(std::move(settings)) {}
 
-LocalAds::~LocalAds() = default;
+LocalAds::~LocalAds() {
+  if (Runtime::hasCurrent()) Runtime::current().screen().covered.clear();
+}
 
 LocalAds* LocalAds::current() { return dynamic_cast<LocalAds*>(AdsSdk::current()); }
 
@@ -169,7 +171,10 @@ void LocalAds::destroyAd(Ad& ad) {
   setState(ad, AdState::Destroyed);
   banners_.erase(std::remove_if(banners_.begin(), banners_.end(), [&](auto& b) { return b.get() == &ad; }),
                  banners_.end());
+  if (ad.kind() == AdKind::Banner) syncOverlay();
 }
+
+void LocalAds::bannerVisibilityChanged(BannerAd&) { syncOverlay(); }
 
 // ---- what is on screen -----------------------------------------------------------
 
@@ -210,6 +215,13 @@ void LocalAds::syncOverlay() {
   state.onScreen = onScreen_;
   state.rewardSecondsLeft = countdown_;
   state.rewardGranted = rewardGranted_;
+  // The banners hold their corners of the screen: the UI's safe area leaves them free.
+  Screen& screen = Runtime::current().screen();
+  screen.covered.clear();
+  for (auto& b : state.banners) {
+    PixelRect r = bannerRect(*b, screen);
+    screen.covered.push_back({r.x, r.y, r.width, r.height});
+  }
   view_.refresh(Runtime::current(), state);
 }
 

@@ -14,6 +14,8 @@
 //   heldFrame(dt) instead of Runtime::frame(dt), so no frame of the game
 //   advances. A rewarded ad counts `rewardSeconds` down and grants the reward
 //   when the count reaches 0; closing it before then grants nothing.
+// - Displayed banners are the screen's covered areas (Screen::covered), so
+//   widgets in the UI's safe area keep clear of them.
 // - The house ads are UI widgets under the kept-alive canvas "HouseAds"
 //   (house_ad_view.hpp), so the UI layer draws them and automation scripts
 //   click them by path: "HouseAds/Interstitial/Close",
@@ -85,6 +87,7 @@ class LocalAds : public AdsSdk, public System {
   void adCreated(Ad& ad) override;
   void loadAd(Ad& ad, const AdRequest& request) override;
   void showAd(Ad& ad) override;
+  void bannerVisibilityChanged(BannerAd& banner) override;
   void destroyAd(Ad& ad) override;
 
  private:

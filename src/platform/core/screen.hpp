@@ -2,7 +2,14 @@
 // Headless runs keep a screen of the configured size so layout and presses work.
 #pragma once
 
+#include <vector>
+
 namespace ih {
+
+// A part of the screen in pixels, origin bottom-left.
+struct ScreenArea {
+  float x = 0, y = 0, width = 0, height = 0;
+};
 
 struct Screen {
   int width = 1280;   // drawable size in pixels
@@ -11,6 +18,9 @@ struct Screen {
   bool fullScreen = false;
   bool fullScreenRequested = false;  // set by game code; the window driver applies it
   int sleepTimeout = -2;             // -1 never sleep, -2 system setting, else seconds
+  // Parts of the screen held by something drawn above every screen (the ad
+  // banners); the UI lays its safe-area widgets out in what they leave free.
+  std::vector<ScreenArea> covered;
   float dipScale() const { return dpi / 160.0f; }
   void setFullScreen(bool on) { fullScreenRequested = on; }
 };

@@ -52,9 +52,35 @@ std::vector<Canvas*> canvasesInOrder(Runtime& rt) {
   return out;
 }
 
+ScreenRect safeArea(const std::vector<ScreenArea>& covered, int screenWidth, int screenHeight) {
+  const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+  float left = 0, right = 0, bottom = 0, top = 0;
+  for (const ScreenArea& a : covered) {
+    float x0 = std::max(0.0f, a.x), y0 = std::max(0.0f, a.y);
+    float x1 = std::min(w, a.x + a.width), y1 = std::min(h, a.y + a.height);
+    if (x1 <= x0 || y1 <= y0 || w <= 0 || h <= 0) continue;
+    // The inset each edge needs to clear the area, as a share of the screen.
+    const float cut[4] = {x1, w - x0, y1, h - y0};  // left, right, bottom, top
+    const float share[4] = {cut[0] / w, cut[1] / w, cut[2] / h, cut[3] / h};
+    int best = 0;
+    for (int i = 1; i < 4; ++i)
+      if (share[i] < share[best]) best = i;
+    float* edge[4] = {&left, &right, &bottom, &top};
+    *edge[best] = std::max(*edge[best], cut[best]);
+  }
+  return {left, bottom, std::max(0.0f, w - left - right), std::max(0.0f, h - bottom - top)};
+}
+
 struct UiLayoutPass {
   UiLayout& out;
+  ScreenRect safe;
   Canvas* canvas = nullptr;
+
+  static ScreenRect intersect(const ScreenRect& a, const ScreenRect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+  }
 
   static ScreenRect place(const UiRect& r, const ScreenRect& parent, float sx, float sy) {
     float minX = parent.x + parent.width * r.anchorMin.x;
@@ -81,7 +107,8 @@ struct UiLayoutPass {
   void visit(SceneObject& o, const ScreenRect& parentRect, float sx, float sy, int parentIndex) {
     ScreenRect rect = parentRect;
     if (UiRect* r = o.get<UiRect>()) {
-      rect = place(*r, parentRect, sx, sy);
+      const SafeArea* sa = o.get<SafeArea>();
+      rect = place(*r, sa ? intersect(parentRect, safe) : parentRect, sx, sy);
       Vec3 ls = o.transform().localScale();
       float kx = std::fabs(ls.x), ky = std::fabs(ls.y);
       if (kx != 1 || ky != 1) {
@@ -124,7 +151,7 @@ void layoutCanvases(Runtime& rt, int screenWidth, int screenHeight, UiLayout& ou
   out.nodes.clear();
   out.screenWidth = screenWidth;
   out.screenHeight = screenHeight;
-  UiLayoutPass pass{out};
+  UiLayoutPass pass{out, safeArea(rt.screen().covered, screenWidth, screenHeight)};
   for (Canvas* c : canvasesInOrder(rt)) pass.layoutCanvas(*c);
 }
 

@@ -8,6 +8,8 @@
 //   each canvas depth first, parents before children, siblings in order.
 //   The last node under a point is the topmost.
 // - Each UiRect on the way gets its screenRect() and size() updated.
+// - A UiRect with a SafeArea is placed within its parent's rectangle cut to
+//   the safe area (safeArea below).
 #pragma once
 
 #include <vector>
@@ -34,6 +36,11 @@ struct UiLayout {
 
 // The active root canvases of `rt`, in drawing order.
 std::vector<Canvas*> canvasesInOrder(Runtime& rt);
+// The largest rectangle of a screen of this size clear of `covered`: each
+// covered area is cut off along the screen edge where that costs the
+// smallest share of the screen (a corner banner costs its height off the top
+// or bottom, not its width off a side).
+ScreenRect safeArea(const std::vector<ScreenArea>& covered, int screenWidth, int screenHeight);
 // Lays out every active canvas of `rt` for a screen of this size.
 void layoutCanvases(Runtime& rt, int screenWidth, int screenHeight, UiLayout& out);
 

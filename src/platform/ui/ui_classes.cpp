@@ -11,6 +11,7 @@ namespace ih {
 void registerUiClasses(ClassRegistry& registry) {
   registry.add<Canvas>();
   registry.add<UiRect>();
+  registry.add<SafeArea>();
   registry.add<Image>();
   registry.add<Label>();
   registry.add<Button>();

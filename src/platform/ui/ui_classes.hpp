@@ -3,6 +3,7 @@
 //   Canvas        referenceWidth, referenceHeight, matchWidthOrHeight,
 //                 scaleWithScreen, sortOrder, backButton, defaultButton
 //   UiRect        anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta
+//   SafeArea      (no fields) lays the UiRect beside it out clear of the ad banners
 //   Image         color, takesPointer, sprite, type (Simple|Filled),
 //                 fillMethod (Horizontal|Vertical|Radial), fillOrigin,
 //                 fillClockwise, fillAmount, cornerRadius, gradientColor, shadow

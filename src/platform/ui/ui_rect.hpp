@@ -14,6 +14,10 @@
 //   the pivot; the Z rotation turns how it is drawn (not where it is pressed).
 // - screenRect() is filled by the last layout (UiSystem each frame, and the
 //   drawing pass): pixels, origin bottom-left, like the pointer.
+// - A SafeArea beside a UiRect places it in the part of its parent that the
+//   screen's covered areas (ad banners) leave free, so nothing under it is
+//   ever hidden or made unpressable by them; it follows them as they come
+//   and go.
 #pragma once
 
 #include "platform/core/behaviour.hpp"
@@ -74,6 +78,14 @@ class UiRect : public Component {
   ScreenRect screenRect_;
   Vec2 size_{};
   bool laidOut_ = false;
+};
+
+// Marks a UiRect to be laid out inside the screen's safe area (see above).
+class SafeArea : public Component {
+ public:
+  IH_COMPONENT(SafeArea)
+  template <class D>
+  static void describe(D&) {}
 };
 
 }  // namespace ih

@@ -36,7 +36,47 @@ TEST(CanvasScale, FollowsTheScreenFromTheReference) {
   EXPECT_EQ(c.scaleFor(1024, 768), 1.0f);
 }
 
+TEST(SafeArea, CutsEachCoveredAreaOffAlongItsCheapestEdge) {
+  struct Case {
+    const char* name;
+    int w, h;
+    std::vector<ScreenArea> covered;
+    ScreenRect safe;
+  } cases[] = {
+      {"nothing covered", 1280, 720, {}, {0, 0, 1280, 720}},
+      {"a top-left banner costs its height", 1280, 720, {{0, 670, 320, 50}}, {0, 0, 1280, 670}},
+      {"two top banners of different heights", 1024, 768, {{0, 718, 320, 50}, {544, 693, 480, 75}}, {0, 0, 1024, 693}},
+      {"a big bottom-left square costs its width", 1280, 720, {{0, 0, 300, 250}}, {300, 0, 980, 720}},
+      {"top and bottom at once", 1280, 720, {{960, 670, 320, 50}, {0, 0, 300, 250}}, {300, 0, 980, 670}},
+      {"a tall strip on the right", 1280, 720, {{1200, 0, 80, 720}}, {0, 0, 1200, 720}},
+      {"off the screen it costs nothing", 1280, 720, {{1400, 800, 320, 50}}, {0, 0, 1280, 720}},
+      {"partly off the screen only its visible part", 1280, 720, {{-100, 680, 300, 90}}, {0, 0, 1280, 680}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(safeArea(c.covered, c.w, c.h), c.safe) << c.name;
+}
+
 class Layout : public UiTest {};
+
+TEST_F(Layout, ASafeAreaWidgetKeepsClearOfTheCoveredAreasAndFollowsThem) {
+  SceneObject& c = canvas();
+  c.get<Canvas>()->scaleWithScreen = false;
+  SceneObject& hud = rt.create("Hud", &c);
+  hud.add<UiRect>().fillParent();
+  hud.add<SafeArea>();
+  SceneObject& pause = box(hud, "Pause", 0, 0, 100, 100);
+  pause.get<UiRect>()->place({1, 1}, {-60, -60}, {100, 100});  // the top-right corner
+  SceneObject& dim = box(c, "Dim", 0, 0, 0, 0);
+  dim.get<UiRect>()->fillParent();  // no SafeArea: the whole screen
+  frames(1);
+  EXPECT_EQ(pause.get<UiRect>()->screenRect(), (ScreenRect{1920 - 110, 1080 - 110, 100, 100}));
+  rt.screen().covered = {{1920 - 480, 1080 - 75, 480, 75}};
+  frames(1);
+  EXPECT_EQ(pause.get<UiRect>()->screenRect(), (ScreenRect{1920 - 110, 1080 - 75 - 110, 100, 100}));
+  EXPECT_EQ(dim.get<UiRect>()->screenRect(), (ScreenRect{0, 0, 1920, 1080}));
+  rt.screen().covered.clear();
+  frames(1);
+  EXPECT_EQ(pause.get<UiRect>()->screenRect(), (ScreenRect{1920 - 110, 1080 - 110, 100, 100}));
+}
 
 // A corner button and a stretched bar, laid out on two screen shapes.
 TEST_F(Layout, AnchorsPivotAndOffsetsPlaceWidgetsOnBothScreenShapes) {
