@@ -81,6 +81,7 @@ ih::app::WindowOptions windowOptions(const ih::app::Options& opt) {
   w.frames = opt.frames;
   w.seconds = opt.seconds;
   w.fixedDt = opt.fixedDt;
+  w.maxFramesPerSecond = opt.maxFps;
   w.step = [](ih::Runtime& r, double dt) { ih::ads::frameOrHold(r, dt); };
   return w;
 }

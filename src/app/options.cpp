@@ -52,6 +52,8 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Options&
     return std::string();
   });
   cli.add_flag("--fullscreen", o.fullscreen, "Start full screen");
+  cli.add_option("--max-fps", o.maxFps, "Frames a second at most where the display gives no vsync (0: no cap; default: the display's rate, else 60)")
+      ->check(notNegative);
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
     cli.parse(reversed);

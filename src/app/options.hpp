@@ -21,6 +21,7 @@ struct Options {
   std::string screenshot;
   int width = 1280, height = 720;
   bool fullscreen = false;
+  double maxFps = -1;  // < 0: the display's rate; 0: no cap
 };
 
 // Parses argv. Returns an exit code when the program should stop at once

@@ -4,7 +4,9 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/core/log.hpp"
 #include "platform/render/gl_window.hpp"
@@ -113,6 +115,40 @@ void applyScreen(Screen& screen, GlWindow& window) {
   else SDL_EnableScreenSaver();
 }
 
+// The display's refresh rate, 60 when it does not tell.
+double displayRate(SDL_Window* w) {
+  SDL_DisplayMode mode{};
+  int display = SDL_GetWindowDisplayIndex(w);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
+}
+
+// Holds frames to a rate: sleeps out what is left of each frame's share.
+// With vsync the swap has already waited and nothing is left to sleep.
+class FramePacer {
+ public:
+  explicit FramePacer(double perSecond) : period_(perSecond > 0 ? 1.0 / perSecond : 0) {}
+  void endOfFrame() {
+    if (period_ <= 0) return;
+    using namespace std::chrono;
+    auto now = steady_clock::now();
+    if (!started_) {
+      next_ = now;
+      started_ = true;
+    }
+    next_ += duration_cast<steady_clock::duration>(duration<double>(period_));
+    if (next_ > now)
+      std::this_thread::sleep_until(next_);
+    else if (now - next_ > duration<double>(period_))
+      next_ = now;  // far behind (a stall): start afresh rather than rush
+  }
+
+ private:
+  double period_;
+  bool started_ = false;
+  std::chrono::steady_clock::time_point next_;
+};
+
 }  // namespace
 
 int runWindowed(Runtime& rt, const WindowOptions& o) {
@@ -146,6 +182,9 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
 
   Inspector inspector;
   SdlInputTranslator translator;
+  bool paced = o.screenshot.empty() && !o.fixedFrameTime;
+  double rate = o.maxFramesPerSecond < 0 ? displayRate(window.sdl()) : o.maxFramesPerSecond;
+  FramePacer pacer(paced ? rate : 0);
   SDL_StartTextInput();
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -203,6 +242,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
       break;
     }
     window.swap();
+    pacer.endOfFrame();
     if (o.frames >= 0 && frame >= o.frames) break;
     if (o.seconds >= 0 && elapsed >= o.seconds) break;
   }

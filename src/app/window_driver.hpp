@@ -22,9 +22,11 @@ struct WindowOptions {
   double seconds = -1;    // < 0: no limit (frame time)
   double fixedDt = 1.0 / 60.0;
   bool vsync = true;
-  // Without vsync, frames are held to this rate (the display's, 60 when it
-  // does not say); 0 draws as fast as the machine can (benchmarks).
-  double maxFramesPerSecond = 60;
+  // Frames a second at most, whether or not the display offers vsync (a
+  // virtual display does not, and would otherwise be drawn as fast as the
+  // CPU allows): < 0 the display's rate (60 when it does not say), 0 no cap
+  // (benchmarks). Runs at a fixed frame time (screenshots, scripts) are not held.
+  double maxFramesPerSecond = -1;
   bool desktopGl = false;  // skip OpenGL ES and use desktop GL 3.3 core
   // Runs one step of the game (a frame, or a held frame while a full-screen
   // ad is up); Runtime::frame when empty.

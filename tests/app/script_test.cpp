@@ -149,6 +149,9 @@ TEST(CommandLine, BadArgumentsGiveExitCodeTwoAndGoodOnesParse) {
       {{"--frames", "x"}, 2},
       {{"--fixed-dt", "2"}, 2},
       {{"--size", "12"}, 2},
+      {{"--max-fps", "-1"}, 2},
+      {{"--max-fps", "fast"}, 2},
+      {{"--max-fps", "0"}, std::nullopt},
       {{"--bogus"}, 2},
       {{"--version"}, 0},
   };
@@ -159,13 +162,15 @@ TEST(CommandLine, BadArgumentsGiveExitCodeTwoAndGoodOnesParse) {
     EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o), c.exit) << c.args[0];
   }
   Options o;
-  std::vector<std::string> args{"ironhaul", "--size", "800x600", "--scene", "GamePlay"};
+  EXPECT_LT(o.maxFps, 0) << "the display's rate unless asked";
+  std::vector<std::string> args{"ironhaul", "--size", "800x600", "--scene", "GamePlay", "--max-fps", "30"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   ASSERT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o), std::nullopt);
   EXPECT_EQ(o.width, 800);
   EXPECT_EQ(o.height, 600);
   EXPECT_EQ(o.scene, "GamePlay");
+  EXPECT_EQ(o.maxFps, 30);
 }
 
 }  // namespace
