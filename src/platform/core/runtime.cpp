@@ -165,6 +165,8 @@ void Runtime::frame(double unscaledSeconds) {
     ++steps;
   }
   if (steps == kMaxPhysicsSteps && accumulator_ > fixed) accumulator_ = 0;  // too slow: drop the backlog
+  time_.physicsLag = fixed > 0 ? static_cast<float>(std::clamp(accumulator_ / fixed, 0.0, 1.0)) : 0.0f;
+  for (System* s : systems_) s->afterPhysics();
 
   // 4. per-frame step
   flushStarts();

@@ -5,7 +5,8 @@
 //   2. a pending scene change is carried out; start steps run for new behaviours
 //   3. physics: while the scaled-time accumulator holds a fixed step (at most 8):
 //      onPhysicsStep for all, each System's physicsStep (the world step and its
-//      contact notifications), then sequences waiting for the physics step
+//      contact notifications), then sequences waiting for the physics step;
+//      then each System's afterPhysics (bodies drawn between their last two steps)
 //   4. onFrame for all, in hierarchy order
 //   5. sequences and delayed calls that are due resume
 //   6. onLateFrame
@@ -54,6 +55,7 @@ class System {
   virtual ~System() = default;
   virtual void beginFrame() {}                    // after input, before the scene change
   virtual void physicsStep(float /*dt*/) {}       // after every onPhysicsStep
+  virtual void afterPhysics() {}                  // after the frame's physics steps, before onFrame
   virtual void afterFrame() {}                    // after onLateFrame, before render
   virtual void render() {}                        // skipped headless
   virtual void endFrame() {}                      // last thing in a frame

@@ -17,6 +17,9 @@ struct Time {
   long long frameCount = 0;
   long long physicsStepCount = 0;
   bool inPhysicsStep = false;
+  // Share of a fixed step of scaled time not yet simulated after this
+  // frame's physics steps (0..1): how far to draw bodies past their last step.
+  float physicsLag = 0;
 
   float delta() const { return inPhysicsStep ? fixedDuration : frameDuration; }
 };

@@ -109,6 +109,8 @@ struct PhysicsWorldImpl {
   void rebuildBody(RigidBody& b);
   void dropBody(RigidBody& b);
   void followTransforms();
+  void restoreSteppedPoses();
+  void drawBetweenSteps(float lag);
   void syncJoint(ConfigurableJoint& j);
   void unlinkJoint(ConfigurableJoint& j);
   void unlinkJointsOf(RigidBody& b);

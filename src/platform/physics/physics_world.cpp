@@ -134,13 +134,20 @@ void PhysicsWorld::removeAction(btActionInterface* a) { impl_->world.removeActio
 int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsWorld::contactPairCount() const { return static_cast<int>(impl_->pairs.size()); }
 
+void PhysicsWorld::beginFrame() { impl_->restoreSteppedPoses(); }
+
+void PhysicsWorld::afterPhysics() { impl_->drawBetweenSteps(rt_.time().physicsLag); }
+
 void PhysicsWorld::physicsStep(float dt) {
   PhysicsWorldImpl& w = *impl_;
+  w.restoreSteppedPoses();
   sync();
   for (RigidBody* b : w.bodies)
     if (b->bt_) {
       b->stepStartVelocity_ = fromBt(b->bt_->getLinearVelocity());
       b->stepStartAngular_ = fromBt(b->bt_->getAngularVelocity());
+      b->prevPos_ = b->lastPos_;
+      b->prevRot_ = b->lastRot_;
     }
   w.world.stepSimulation(dt, 0, dt);
   ++steps_;
@@ -457,7 +464,44 @@ void PhysicsWorldImpl::rebuildBody(RigidBody& b) {
                 b.centerOfMass};
   b.lastPos_ = bt.position();
   b.lastRot_ = bt.rotation();
+  b.prevPos_ = b.lastPos_;
+  b.prevRot_ = b.lastRot_;
+  b.drawn_ = false;
   b.depth_ = depthOf(b.object());
+  std::vector<RigidBody*> below;
+  b.object().getAllInChildren<RigidBody>(below, true);
+  SceneObject* up = b.object().parent();
+  b.nested_ = below.size() > 1 || (up && up->getInParent<RigidBody>());
+}
+
+void PhysicsWorldImpl::restoreSteppedPoses() {
+  for (RigidBody* b : bodies) {
+    if (!b->drawn_) continue;
+    b->drawn_ = false;
+    Transform& t = b->transform();
+    // Moved by the game since it was drawn: that is a placement, kept.
+    if (!(t.position() == b->drawnPos_) || !(t.rotation() == b->drawnRot_)) continue;
+    t.setPosition(b->lastPos_);
+    t.setRotation(b->lastRot_);
+    b->lastPos_ = t.position();
+    b->lastRot_ = t.rotation();
+  }
+}
+
+void PhysicsWorldImpl::drawBetweenSteps(float lag) {
+  for (RigidBody* b : bodies) {
+    if (!b->bt_ || b->kinematic || !b->interpolate || b->nested_ || b->drawn_) continue;
+    if (b->prevPos_ == b->lastPos_ && b->prevRot_ == b->lastRot_) continue;
+    Transform& t = b->transform();
+    if (!(t.position() == b->lastPos_) || !(t.rotation() == b->lastRot_)) continue;  // placed this frame
+    // The stepped pose runs ahead of the frame by `lag` of a step; the drawn one
+    // is the same share of the way between the last two steps.
+    t.setPosition(lerp(b->prevPos_, b->lastPos_, lag));
+    t.setRotation(Quat::slerp(b->prevRot_, b->lastRot_, lag));
+    b->drawnPos_ = t.position();
+    b->drawnRot_ = t.rotation();
+    b->drawn_ = true;
+  }
 }
 
 void PhysicsWorldImpl::followTransforms() {
@@ -481,6 +525,8 @@ void PhysicsWorldImpl::followTransforms() {
       r.activate(true);
       b->lastPos_ = p;
       b->lastRot_ = q;
+      b->prevPos_ = p;  // a placement is a cut, not a motion to draw
+      b->prevRot_ = q;
       if (b->onPlaced) b->onPlaced();
     }
   }

@@ -9,6 +9,10 @@
 //   step of exactly dt, writes dynamic bodies back to their Transforms
 //   (parents first), then delivers contact notifications, once per pair:
 //   trigger enter / stay / exit and collision begin / end.
+// - After the frame's steps (afterPhysics), each moving body's Transform shows
+//   it between its last two steps by the frame clock's physicsLag; the next
+//   frame (or step) puts back the stepped pose first. Game code that moves a
+//   Transform meanwhile places the body there, as at any other time.
 // - Order of one step's notifications: pair by pair, pairs ordered by their
 //   earlier collider, then their later one, where a collider's place is when
 //   it first joined the world (was first shown). Each kind of event goes
@@ -60,7 +64,9 @@ class PhysicsWorld : public System {
   Vec3 gravity() const;
   void setGravity(Vec3 g);
 
+  void beginFrame() override;
   void physicsStep(float dt) override;
+  void afterPhysics() override;
 
   // Closest hit of a ray from `from` along `direction` within `maxDistance`;
   // triggers are skipped unless `hitTriggers`.

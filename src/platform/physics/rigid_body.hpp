@@ -4,7 +4,9 @@
 // - The body's shape is every enabled, non-trigger collider on its object and
 //   on descendants that have no RigidBody nearer to them (a compound shape).
 // - Dynamic bodies write their pose back to the object's Transform after each
-//   physics step. Kinematic bodies follow the Transform. A Transform moved by
+//   physics step; after the frame's last step the Transform shows the body
+//   drawn between its last two steps (`interpolate`), and the stepped pose
+//   is put back before the next step. Kinematic bodies follow the Transform. A Transform moved by
 //   game code between steps teleports the body (velocities are kept unless
 //   `stopOnPlacement` is set).
 // - Fields may be changed at any time; the world applies them at the next step.
@@ -47,6 +49,9 @@ class RigidBody : public Component {
   bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
   // Zero the velocities when game code moves the Transform (a placement).
   bool stopOnPlacement = false;
+  // Drawn between its last two physics steps by the share of a step the
+  // frame is past the last one, so motion is smooth at any frame rate.
+  bool interpolate = true;
 
   template <class D>
   static void describe(D& d) {
@@ -124,6 +129,12 @@ class RigidBody : public Component {
   } applied_;
   Vec3 lastPos_{};
   Quat lastRot_{};
+  Vec3 prevPos_{};   // pose before the last step, for drawing in between
+  Quat prevRot_{};
+  Vec3 drawnPos_{};  // the pose written for drawing, while it stands
+  Quat drawnRot_{};
+  bool drawn_ = false;
+  bool nested_ = false;  // a body above or below it: moving one would move the other
   Vec3 stepStartVelocity_{};
   Vec3 stepStartAngular_{};
   Vec3 pendingVelocity_{};

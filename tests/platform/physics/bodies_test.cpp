@@ -108,6 +108,7 @@ TEST_F(PhysicsTest, PlacementByGameCodeTeleportsAndStopsWhenAsked) {
   loadNow("S", [&](Runtime& r) {
     b = &body(box(r, "Crate", {0, 0, 0}, {1, 1, 1}), 1, false);
     b->setVelocity({3, 0, 0});
+    b->interpolate = false;  // the stepped pose itself, not the drawn one
   });
   steps(5);
   b->transform().setPosition({50, 0, 0});
