@@ -160,7 +160,12 @@ void gameManager::Position() {
 }
 
 void gameManager::CarwithGun() {
-  if (l2position) placePlayerVehicleAt(*l2position);
+  if (!l2position) return;
+  VehicleController* v = VehicleController::activePlayerVehicle();
+  // Called mid-swap, when the old vehicle is hidden and the new one not yet
+  // shown: the new one is the vehicle that goes to the marker.
+  if (!v && newCar) v = newCar->getInChildren<VehicleController>(true);
+  if (v) v->placeAt(l2position->transform().position(), l2position->transform().rotation());
 }
 
 void gameManager::applyAudioPreferences() {

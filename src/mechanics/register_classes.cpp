@@ -1,10 +1,12 @@
 #include "mechanics/register_classes.hpp"
 
 #include "mechanics/checkpoints.hpp"
+#include "mechanics/coupling.hpp"
 #include "mechanics/drag_control_view.hpp"
 #include "mechanics/engine_sound.hpp"
 #include "mechanics/fuel_gauge.hpp"
 #include "mechanics/game_controller.hpp"
+#include "mechanics/hand_over.hpp"
 #include "platform/data/class_description.hpp"
 
 namespace ih {
@@ -23,6 +25,12 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<EngineSound>();
   r.add<DragControlView>();
   r.add<FuelGauge>();
+  r.add<Playerrot>();
+  r.add<TrailerConnector>();
+  r.add<connectGun>();
+  r.add<jointGun>();
+  r.add<enterInCar>();
+  r.add<ExitingCar>();
 }
 
 }  // namespace ih

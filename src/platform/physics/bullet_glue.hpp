@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,11 @@ struct PhysicsWorldImpl {
   uint64_t nextSerial = 1;
   using Key = std::pair<uint64_t, uint64_t>;
   std::map<Key, ContactPair> pairs;  // touching after the last step
+  // Colliders whose Bullet object was remade (a new size, a body rebuilt)
+  // since the last gathering: Bullet has no contacts for them until it has
+  // stepped once, so their pairs are carried over that step instead of
+  // ending and beginning again.
+  std::set<uint64_t> remade;
   bool delivering = false;
   std::vector<std::pair<ContactEvent, ContactPair>> queued;
   std::vector<std::pair<RigidBody*, RigidBody*>> ignored;  // pairs that pass through each other

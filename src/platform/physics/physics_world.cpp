@@ -325,6 +325,7 @@ void PhysicsWorldImpl::placeCollider(Collider& c) {
 void PhysicsWorldImpl::unplaceCollider(Collider& c, bool endPairs) {
   if (endPairs) endPairsOf(c);
   if (!c.placed_) return;
+  if (!endPairs) remade.insert(c.serial_);
   c.placed_ = false;
   if (c.object_) {
     world.removeCollisionObject(c.object_.get());
@@ -392,8 +393,14 @@ void PhysicsWorldImpl::rebuildBody(RigidBody& b) {
   btVector3 lin(0, 0, 0), ang(0, 0, 0), force(0, 0, 0), torque(0, 0, 0);
   bool hadBody = b.bt_ != nullptr;
   if (hadBody) {
-    lin = b.bt_->getLinearVelocity();
-    ang = b.bt_->getAngularVelocity();
+    for (Collider* c : b.children_) remade.insert(c->serial_);
+    // A kinematic body let go starts from rest: the speed Bullet gave it
+    // from its last placement (a parked trailer snapped to a hitch) is not
+    // a speed it was ever moving at.
+    if (!(b.applied_.kinematic && !b.kinematic)) {
+      lin = b.bt_->getLinearVelocity();
+      ang = b.bt_->getAngularVelocity();
+    }
     force = b.bt_->getTotalForce();
     torque = b.bt_->getTotalTorque();
   }
@@ -698,6 +705,10 @@ void PhysicsWorldImpl::gatherContacts() {
     p.speed = length(va - vb);
     now.emplace(key, p);
   }
+
+  for (auto& [key, p] : pairs)
+    if (!now.count(key) && (remade.count(key.first) || remade.count(key.second))) now.emplace(key, p);
+  remade.clear();
 
   std::vector<std::pair<ContactEvent, ContactPair>> events;
   auto prevIt = pairs.begin();

@@ -8,7 +8,8 @@
 //   drawn between its last two steps (`interpolate`), and the stepped pose
 //   is put back before the next step. Kinematic bodies follow the Transform. A Transform moved by
 //   game code between steps teleports the body (velocities are kept unless
-//   `stopOnPlacement` is set).
+//   `stopOnPlacement` is set). A kinematic body made dynamic starts from
+//   rest, wherever it was last moved to.
 // - Fields may be changed at any time; the world applies them at the next step.
 // - Forces: Continuous acts over the next physics step (newtons / newton
 //   metres); Impulse changes velocity at once (newton seconds). Body axes are
