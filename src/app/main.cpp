@@ -72,6 +72,23 @@ std::optional<std::string> readFile(const std::string& path) {
   return text.str();
 }
 
+// The line shown over the game while its progress cannot be saved.
+std::string saveNotice() {
+  const std::string& problem = ih::SavedSettings::current().saveProblem();
+  return problem.empty() ? std::string() : "Progress cannot be saved: " + problem;
+}
+
+int printPrefs(const std::string& dataFolder) {
+  std::string problem;
+  auto store = ih::SavedSettings::readOnly(ih::savedSettingsPath(dataFolder), problem);
+  if (!store) {
+    std::fprintf(stderr, "ironhaul: saved settings cannot be read: %s\n", problem.c_str());
+    return 1;
+  }
+  ih::printSettings(*store, stdout);
+  return 0;
+}
+
 ih::app::WindowOptions windowOptions(const ih::app::Options& opt) {
   ih::app::WindowOptions w;
   w.width = opt.width;
@@ -83,6 +100,7 @@ ih::app::WindowOptions windowOptions(const ih::app::Options& opt) {
   w.fixedDt = opt.fixedDt;
   w.maxFramesPerSecond = opt.maxFps;
   w.step = [](ih::Runtime& r, double dt) { ih::ads::frameOrHold(r, dt); };
+  w.notice = saveNotice;
   return w;
 }
 
@@ -184,15 +202,35 @@ int main(int argc, char** argv) {
     if (opt.dataDir.empty()) opt.dataDir = ih::app::makeDemoDataFolder();
     if (opt.scene.empty()) opt.scene = "GamePlay";
   }
-  std::string dataFolder = ih::resolveDataFolder(opt.dataDir);
-  if (opt.prefs) {
-    auto store = ih::openSavedSettings(dataFolder);
-    ih::printSettings(*store, stdout);
-    return 0;
+  std::string why;
+  // --prefs only reads: it makes no folder, no store and no lock.
+  std::string dataFolder = ih::resolveDataFolder(opt.dataDir, !opt.prefs, &why);
+  if (dataFolder.empty()) {
+    std::fprintf(stderr, "ironhaul: %s\n", why.c_str());
+    return 2;
+  }
+  if (opt.prefs) return printPrefs(dataFolder);
+  if (std::string problem = ih::folderWriteProblem(dataFolder); !problem.empty()) {
+    std::fprintf(stderr, "ironhaul: %s; choose another with --data-dir\n", problem.c_str());
+    return 2;
+  }
+  // Taken before the log is opened: a second game must not wipe the first's log.
+  ih::DataFolderLock lock;
+  if (!lock.acquire(dataFolder, why)) {
+    std::fprintf(stderr, "ironhaul: %s\n", why.c_str());
+    return 2;
+  }
+  // In a window the player sees a notice instead (see saveNotice).
+  if (std::string problem = ih::storeWriteProblem(dataFolder); !problem.empty() && opt.headless) {
+    std::fprintf(stderr, "ironhaul: %s\n", problem.c_str());
+    return 2;
   }
   ih::openRunLog(dataFolder);
   // Declared before the runtime: behaviours still write settings as it shuts down.
   auto store = ih::openSavedSettings(dataFolder);
+  if (!store->saveProblem().empty() && opt.headless)
+    std::fprintf(stderr, "ironhaul: progress cannot be saved for now (%s); the game goes on and saves once it can\n",
+                 store->saveProblem().c_str());
 
   ih::BuildSettings build;
   std::string looked;

@@ -21,6 +21,15 @@ namespace ih::app {
 
 namespace {
 
+// A dark band across the top of the window with one line of text in it.
+void drawNotice(ImDrawList& list, const std::string& text, int width) {
+  float size = ImGui::GetFontSize() * 1.25f;
+  ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, text.c_str());
+  float pad = size * 0.4f;
+  list.AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(width), extent.y + 2 * pad), IM_COL32(120, 20, 20, 230));
+  list.AddText(ImGui::GetFont(), size, ImVec2(pad, pad), IM_COL32(255, 255, 255, 255), text.c_str());
+}
+
 // The ImGui context lives as long as the window unless someone (the UI,
 // measuring text headless) made one before us.
 class ImGuiScope {
@@ -224,6 +233,8 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
     ui.refreshFonts();
     ImGui::NewFrame();
     if (const OverlayDrawer& draw = overlayDrawer(rt)) draw(*ImGui::GetBackgroundDrawList(), dw, dh);
+    if (o.notice)
+      if (std::string text = o.notice(); !text.empty()) drawNotice(*ImGui::GetForegroundDrawList(), text, dw);
     inspector.draw(rt);
     ImGui::Render();
     ui.draw(*ImGui::GetDrawData(), dw, dh);

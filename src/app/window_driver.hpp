@@ -35,6 +35,9 @@ struct WindowOptions {
   bool fixedFrameTime = false;
   // Asked after each frame is drawn: a path to write the picture to, or "".
   std::function<std::string()> screenshotRequest;
+  // Asked each frame: a line to show across the top of the window over
+  // everything else (progress cannot be saved), or "".
+  std::function<std::string()> notice;
 };
 
 // Exit code of runWindowed when no window could be opened (no display, no

@@ -17,8 +17,16 @@
 //   process loses at most the frame in progress; the destructor commits too.
 // - The file is an SQLite database (write-ahead log, so a committed frame
 //   survives a killed process). Keys and values reach it only as bound
-//   parameters. A damaged or unreadable file is moved aside (renamed with a
-//   ".damaged-N" suffix) with one warning line and a fresh store begins.
+//   parameters. Keys are read back as UTF-8 whatever the file's text encoding.
+// - Only a file that is really damaged (not a database, a wrong header, a
+//   failed integrity check, another table layout, or a commit the file
+//   refuses as corrupt) is moved aside (renamed with a ".damaged-N" suffix),
+//   with one warning line; a fresh store begins and receives every value
+//   still held (those read before the damage showed, and every write since).
+// - A file that cannot be written for now (a full disk, an I/O error, a
+//   read-only file or folder) is never moved: the store reads what it can,
+//   saveProblem() says why nothing is saved, one error line is logged, and
+//   commits try the file again (at most once a second) until one succeeds.
 // - Main thread only, like the rest of the frame loop.
 // - The most recently opened store that is still alive is current();
 //   game code reaches it from anywhere. With none open, current() is a
@@ -55,6 +63,10 @@ class SavedSettings : public System {
   static std::unique_ptr<SavedSettings> open(const std::string& path);
   // A store with no file, for tests and tools.
   static std::unique_ptr<SavedSettings> inMemory();
+  // Reads the file without creating, changing or moving anything (--prefs).
+  // A missing file gives an empty store; a file that cannot be read gives
+  // nullptr and the reason in `problem`. The store never writes.
+  static std::unique_ptr<SavedSettings> readOnly(const std::string& path, std::string& problem);
 
   ~SavedSettings() override;
   SavedSettings(const SavedSettings&) = delete;
@@ -70,6 +82,8 @@ class SavedSettings : public System {
   std::vector<Entry> entries() const;
   bool dirty() const { return !dirty_.empty(); }
   bool persistent() const { return db_ != nullptr; }
+  // Why writes do not reach the file at the moment ("" while they do).
+  const std::string& saveProblem() const { return saveProblem_; }
   const std::string& path() const { return path_; }
 
   // Writes the dirty keys in one transaction. False (keys stay dirty) if the
@@ -86,11 +100,15 @@ class SavedSettings : public System {
   void makeCurrent();
 
  private:
+  enum class Outcome { Ok, Damaged, Unavailable };
   SavedSettings() = default;
-  bool openFile(const std::string& path, std::string& problem);
-  bool loadAll(std::string& problem);
+  Outcome openFile(const std::string& path, std::map<std::string, Entry>& into, std::string& problem);
   void closeDb();
   void write(const std::string& key, const Entry& e);
+  int writeDirty(std::string& problem);
+  bool retryFile();
+  bool replaceDamagedFile(const std::string& why);
+  void markAllDirty();
 
   std::map<std::string, Entry> values_;
   std::set<std::string> dirty_;  // keys written since the last commit
@@ -98,10 +116,16 @@ class SavedSettings : public System {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   bool commitErrorLogged_ = false;
+  bool readOnly_ = false;
+  std::string saveProblem_;
+  bool retrying_ = false;  // the file is there but could not be opened for writing
+  double lastRetry_ = 0;   // steady clock, seconds
   SavedSettings* previous_ = nullptr;
 };
 
 // Prints every key, one a line: KEY<TAB>int|float<TAB>VALUE, sorted by key.
+// Tabs, newlines, backslashes and other control bytes in keys are escaped
+// (\t, \n, \\, \xHH) so that every key stays on its own line.
 void printSettings(const SavedSettings& store, FILE* out);
 
 }  // namespace ih
