@@ -1,0 +1,235 @@
+// The game as a process: exit codes and the one line it prints for a data
+// folder it cannot use, a second game on one folder, and --prefs.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sqlite3.h>
+
+#include "support/child_process.hpp"
+
+namespace ih {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using testing::ChildOptions;
+using testing::ChildRun;
+using testing::runChild;
+
+constexpr int kNobody = 65534;
+
+class GameProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ih_cli_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  static std::vector<std::string> game(std::vector<std::string> args) {
+    args.insert(args.begin(), IH_GAME_EXE);
+    return args;
+  }
+  static ChildOptions noDisplay() {
+    ChildOptions o;
+    o.env["DISPLAY"] = std::nullopt;
+    o.env["WAYLAND_DISPLAY"] = std::nullopt;
+    return o;
+  }
+  static std::string slurp(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::set<std::string> files(const std::string& folder) const {
+    std::set<std::string> names;
+    for (auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+  }
+  std::string dir;
+};
+
+// ---- a data folder that cannot hold progress -----------------------------------------
+
+struct BadFolder {
+  const char* name;
+  // Makes the situation; returns the arguments after the game's name.
+  std::function<std::vector<std::string>(const std::string& dir, ChildOptions& o)> make;
+  const char* says;
+};
+
+// An ordinary player may not write where root may: root tests run the game
+// as nobody in a folder nobody does not own.
+void asPlayer(ChildOptions& o) {
+  if (geteuid() == 0) o.uid = kNobody;
+}
+
+const BadFolder kBadFolders[] = {
+    {"NamesAFile",
+     [](const std::string& d, ChildOptions&) {
+       std::ofstream(d + "/file") << "x";
+       return std::vector<std::string>{"--data-dir", d + "/file"};
+     },
+     "cannot be created"},
+    {"UnderAFile",
+     [](const std::string& d, ChildOptions&) {
+       std::ofstream(d + "/file") << "x";
+       return std::vector<std::string>{"--data-dir", d + "/file/data"};
+     },
+     "cannot be created"},
+    {"PathTooLong",
+     [](const std::string& d, ChildOptions&) {
+       return std::vector<std::string>{"--data-dir", d + "/" + std::string(300, 'n')};
+     },
+     "cannot be created"},
+    {"NoHomeNorXdg",
+     [](const std::string&, ChildOptions& o) {
+       o.env["HOME"] = std::nullopt;
+       o.env["XDG_DATA_HOME"] = std::nullopt;
+       return std::vector<std::string>{};
+     },
+     "neither XDG_DATA_HOME nor HOME is set"},
+    {"ReadOnlyFolder",
+     [](const std::string& d, ChildOptions& o) {
+       fs::create_directory(d + "/ro");
+       fs::permissions(d + "/ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+       asPlayer(o);
+       return std::vector<std::string>{"--data-dir", d + "/ro"};
+     },
+     "cannot be written"},
+    {"ReadOnlyStoreHeadless",
+     [](const std::string& d, ChildOptions& o) {
+       fs::create_directory(d + "/data");
+       { std::ofstream(d + "/data/settings.db"); }
+       fs::permissions(d + "/data/settings.db",
+                       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       if (geteuid() == 0) {
+         // The folder is the player's, the store is not theirs to write.
+         EXPECT_EQ(chown((d + "/data").c_str(), kNobody, kNobody), 0);
+         o.uid = kNobody;
+       }
+       return std::vector<std::string>{"--data-dir", d + "/data"};
+     },
+     "is read-only"},
+};
+
+class BadDataFolder : public GameProcess, public ::testing::WithParamInterface<BadFolder> {};
+
+TEST_P(BadDataFolder, SaysSoInOneLineAndExitsTwo) {
+  ChildOptions o = noDisplay();
+  std::vector<std::string> args = GetParam().make(dir, o);
+  for (const char* a : {"--headless", "--scene", "Empty", "--frames", "1"}) args.push_back(a);
+  ChildRun r = runChild(game(args), o);
+  EXPECT_EQ(r.code, 2) << r.err;
+  ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("ironhaul: "));
+  EXPECT_THAT(r.err, HasSubstr(GetParam().says));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, BadDataFolder, ::testing::ValuesIn(kBadFolders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameProcess, AUsableFolderRunsQuietly) {
+  ChildRun r = runChild(game({"--headless", "--scene", "Empty", "--frames", "1", "--data-dir", dir + "/d"}),
+                        noDisplay());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::exists(dir + "/d/settings.db"));
+}
+
+// ---- one game per data folder ----------------------------------------------------------
+
+TEST_F(GameProcess, ASecondGameOnTheSameFolderSaysSoAndLeavesTheFirstOnesLogAndProgress) {
+  std::string data = dir + "/data";
+  std::string script = dir + "/hold.script";
+  std::ofstream(script) << "set int \"Level Completed\" 5\n"
+                           "wait frames 2\n"
+                           "wait until file release 1 go within 1000000\n"
+                           "quit\n";
+  testing::Child first(game({"--headless", "--scene", "Empty", "--data-dir", data, "--script", script}), noDisplay());
+  // Wait until the first game holds the folder.
+  bool held = false;
+  for (int i = 0; i < 2000 && !held; ++i) {
+    int fd = ::open((data + "/ironhaul.lock").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+      if (!held) flock(fd, LOCK_UN);
+      ::close(fd);
+    }
+    if (!held) usleep(5000);
+  }
+  ASSERT_TRUE(held) << "the first game never took the folder";
+  usleep(200 * 1000);  // its first frames write "Level Completed"
+  std::string logBefore = slurp(data + "/log.txt");
+
+  ChildRun second = runChild(game({"--headless", "--scene", "Empty", "--frames", "1", "--data-dir", data}),
+                             noDisplay());
+  EXPECT_EQ(second.code, 2);
+  ASSERT_EQ(second.errLines().size(), 1u) << second.err;
+  EXPECT_THAT(second.err, HasSubstr("another ironhaul is already using the data folder " + data));
+  EXPECT_EQ(slurp(data + "/log.txt"), logBefore);
+
+  std::ofstream(data + "/release") << "go\n";
+  ChildRun r = first.wait();
+  EXPECT_EQ(r.code, 0) << r.err;
+  ChildRun prefs = runChild(game({"--prefs", "--data-dir", data}), noDisplay());
+  EXPECT_THAT(prefs.out, HasSubstr("Level Completed\tint\t5\n"));
+  // Once the first has gone, the folder is free again.
+  EXPECT_EQ(runChild(game({"--headless", "--scene", "Empty", "--frames", "1", "--data-dir", data}), noDisplay()).code,
+            0);
+}
+
+// ---- --prefs only reads ----------------------------------------------------------------
+
+TEST_F(GameProcess, PrefsOnAMistypedFolderMakesNothing) {
+  ChildRun r = runChild(game({"--prefs", "--data-dir", dir + "/typo"}), noDisplay());
+  EXPECT_EQ(r.code, 2);
+  ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("does not exist"));
+  EXPECT_FALSE(fs::exists(dir + "/typo"));
+}
+
+TEST_F(GameProcess, PrefsOnADamagedStoreSaysSoAndLeavesItWhereItIs) {
+  std::ofstream(dir + "/settings.db", std::ios::binary) << std::string(4096, '\x5a');
+  auto before = files(dir);
+  ChildRun r = runChild(game({"--prefs", "--data-dir", dir}), noDisplay());
+  EXPECT_EQ(r.code, 1);
+  ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("saved settings cannot be read"));
+  EXPECT_EQ(files(dir), before);
+}
+
+TEST_F(GameProcess, PrefsEscapesKeysAndLeavesTheFolderAsItWas) {
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/settings.db").c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TABLE saved_settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value);"
+                 "INSERT INTO saved_settings VALUES('Level Completed', 'int', 5);"
+                 "INSERT INTO saved_settings VALUES('tab' || char(9) || 'and' || char(10) || 'newline', 'int', 1);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  auto before = files(dir);
+  ChildRun r = runChild(game({"--prefs", "--data-dir", dir}), noDisplay());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Level Completed\tint\t5\ntab\\tand\\nnewline\tint\t1\n");
+  EXPECT_EQ(files(dir), before);
+}
+
+}  // namespace
+}  // namespace ih
