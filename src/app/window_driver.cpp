@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/core/log.hpp"
@@ -124,6 +125,36 @@ void applyScreen(Screen& screen, GlWindow& window) {
   else SDL_EnableScreenSaver();
 }
 
+// A fingerprint of what ImGui is about to draw: the same value means the
+// same picture (its textures do not change under it).
+uint64_t drawDataHash(const ImDrawData& d) {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      h = (h ^ w) * 1099511628211ull;
+    }
+    for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  add(&d.DisplaySize, sizeof d.DisplaySize);
+  for (int n = 0; n < d.CmdListsCount; ++n) {
+    const ImDrawList& l = *d.CmdLists[n];
+    add(l.VtxBuffer.Data, l.VtxBuffer.Size * sizeof(ImDrawVert));
+    add(l.IdxBuffer.Data, l.IdxBuffer.Size * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& c : l.CmdBuffer) {
+      add(&c.ClipRect, sizeof c.ClipRect);
+      add(&c.TextureId, sizeof c.TextureId);
+      add(&c.ElemCount, sizeof c.ElemCount);
+      add(&c.IdxOffset, sizeof c.IdxOffset);
+      add(&c.VtxOffset, sizeof c.VtxOffset);
+    }
+  }
+  return h;
+}
+
 // The display's refresh rate, 60 when it does not tell.
 double displayRate(SDL_Window* w) {
   SDL_DisplayMode mode{};
@@ -194,6 +225,10 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
   bool paced = o.screenshot.empty() && !o.fixedFrameTime;
   double rate = o.maxFramesPerSecond < 0 ? displayRate(window.sdl()) : o.maxFramesPerSecond;
   FramePacer pacer(paced ? rate : 0);
+  // A screen without a 3D view whose overlay is the same as last frame's
+  // (an idle menu) is not drawn again: what is shown stays shown.
+  uint64_t shownHash = 0, shown3d = 0;
+  bool redraw = true;
   SDL_StartTextInput();
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -210,8 +245,10 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
     rt.screen().height = dh;
     float toPxX = ww > 0 ? static_cast<float>(dw) / ww : 1, toPxY = wh > 0 ? static_cast<float>(dh) / wh : 1;
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_WINDOWEVENT) redraw = true;  // exposed, resized, shown: the picture may be gone
       if (!feedImGui(e, inspector.open(), toPxX, toPxY)) translator.handle(e, rt);
+    }
     applyScreen(rt.screen(), window);
 
     // 2. The frame: game steps, then the 3D render (the Renderer system).
@@ -237,22 +274,30 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
       if (std::string text = o.notice(); !text.empty()) drawNotice(*ImGui::GetForegroundDrawList(), text, dw);
     inspector.draw(rt);
     ImGui::Render();
-    ui.draw(*ImGui::GetDrawData(), dw, dh);
+    uint64_t hash = drawDataHash(*ImGui::GetDrawData());
+    std::string shot = o.screenshotRequest ? o.screenshotRequest() : std::string();
+    bool draw = redraw || hash != shownHash || renderer.lastFrameHash() != shown3d || !shot.empty() ||
+                !o.screenshot.empty() || inspector.open();
+    if (draw) ui.draw(*ImGui::GetDrawData(), dw, dh);
     reportGlError(frame);
 
     // 4. Screenshot, present, limits.
     ++frame;
-    if (o.screenshotRequest)
-      if (std::string path = o.screenshotRequest(); !path.empty()) {
-        glFinish();
-        if (!writePng(path, readFramebuffer(dw, dh), dw, dh)) errorLog("could not write the screenshot " + path);
-      }
+    if (!shot.empty()) {
+      glFinish();
+      if (!writePng(shot, readFramebuffer(dw, dh), dw, dh)) errorLog("could not write the screenshot " + shot);
+    }
     if (!o.screenshot.empty() && frame >= std::max(1LL, o.frames)) {
       glFinish();
       code = writePng(o.screenshot, readFramebuffer(dw, dh), dw, dh) ? 0 : 1;
       break;
     }
-    window.swap();
+    if (draw) {
+      window.swap();
+      shownHash = hash;
+      shown3d = renderer.lastFrameHash();
+      redraw = false;
+    }
     pacer.endOfFrame();
     if (o.frames >= 0 && frame >= o.frames) break;
     if (o.seconds >= 0 && elapsed >= o.seconds) break;

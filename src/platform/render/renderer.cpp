@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/core/log.hpp"
+#include "platform/render/frame_hash.hpp"
 #include "platform/render/gl_util.hpp"
 #include "platform/render/mesh_gen.hpp"
 #include "platform/render/texture_gen.hpp"
@@ -477,6 +478,7 @@ void Renderer::render() {
   fr.height = std::max(1, rt_.screen().height);
   fr.scene = collectFrameScene(rt_);
   const FrameScene& f = fr.scene;
+  frameHash_ = frameSceneHash(f, fr.width, fr.height);
   stats_ = {static_cast<int>(f.cameras.size()), f.meshCount, 0, static_cast<int>(f.batches.size())};
   if (f.environment) fr.env = f.environment;
   fr.sun = sunOf(f.sun);

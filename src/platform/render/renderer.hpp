@@ -37,6 +37,8 @@ class Renderer : public System {
   bool glReady() const;
   void render() override;
   const RenderStats& lastStats() const { return stats_; }
+  // A fingerprint of the last frame's 3D picture (frame_hash.hpp).
+  uint64_t lastFrameHash() const { return frameHash_; }
 
  private:
   struct Gpu;
@@ -52,6 +54,7 @@ class Renderer : public System {
   Runtime& rt_;
   std::unique_ptr<Gpu> gpu_;
   RenderStats stats_;
+  uint64_t frameHash_ = 0;
 };
 
 }  // namespace ih
