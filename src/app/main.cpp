@@ -50,6 +50,7 @@ ih::app::ScriptHooks scriptHooks(ih::UiSystem& ui, const std::string& dataFolder
   h.click = [&ui](ih::SceneObject& o) { return ui.click(o); };
   h.pointerDown = [&ui](ih::SceneObject& o) { return ui.pointerDown(o); };
   h.pointerUp = [&ui](ih::SceneObject& o) { return ui.pointerUp(o); };
+  h.pointerObstacle = [&ui](ih::SceneObject& o) { return ui.pointerObstacle(o); };
   h.setToggle = [&ui](ih::SceneObject& o, bool on) { return ui.setToggle(o, on); };
   h.labelText = [](ih::SceneObject& o) { return ih::labelText(o); };
   h.audioPlaying = [](ih::SceneObject& o) -> std::optional<bool> {

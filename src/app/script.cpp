@@ -208,11 +208,15 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
     a.on = *on;
     return true;
   };
-  // Pointer commands differ only in the hook they call.
+  // Pointer commands differ only in the hook they call; a pointer that would
+  // not reach the widget (covered, inactive, ...) fails the run saying why.
   static constexpr auto pointer = [](R& r, C c, SceneObject& o, const std::function<bool(SceneObject&)>& hook) {
     if (!hook) return r.fail(c, "this build has no UI"), Step::Stop;
-    if (!hook(o))
-      return r.fail(c, o.activeInHierarchy() ? "not a widget that takes presses" : "the object is inactive"), Step::Stop;
+    if (!hook(o)) {
+      std::string why = r.hooks_.pointerObstacle ? r.hooks_.pointerObstacle(o) : "";
+      if (why.empty()) why = o.activeInHierarchy() ? "not a widget that takes presses" : "the object is inactive";
+      return r.fail(c, why), Step::Stop;
+    }
     return Step::Next;
   };
 

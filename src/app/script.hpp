@@ -6,8 +6,9 @@
 //   wait 2.5                         seconds of frame time
 //   wait frames 10
 //   wait until <expectation> [within S]   (default 30 s; fails if never true)
-//   click Canvas/Panel/Play          UI object by path: press and release
-//   press Canvas/Throttle            pointer down on a UI object
+//   click Canvas/Panel/Play          a pointer pressed and released at the
+//                                    UI object's centre; fails if something covers it
+//   press Canvas/Throttle            pointer down there
 //   release Canvas/Throttle          pointer up
 //   toggle Canvas/Settings/Sound on  set a toggle
 //   key Escape                       press and release a key
@@ -46,7 +47,10 @@ namespace ih::app {
 // What a script can reach beyond the runtime itself; the app fills these in
 // from the UI, the settings store and the vehicle package.
 struct ScriptHooks {
+  // A pointer at the widget's centre, routed as real input: false when it
+  // would not reach it, and pointerObstacle says why (what covers it).
   std::function<bool(SceneObject&)> click, pointerDown, pointerUp;
+  std::function<std::string(SceneObject&)> pointerObstacle;
   std::function<bool(SceneObject&, bool)> setToggle;
   std::function<std::optional<std::string>(SceneObject&)> labelText;
   std::function<std::optional<bool>(SceneObject&)> audioPlaying;

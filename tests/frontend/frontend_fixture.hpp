@@ -92,11 +92,17 @@ class FrontendTest : public RuntimeTest {
     return *c;
   }
   bool active(const std::string& path) { return at(path).activeInHierarchy(); }
-  // A click through the UI system, then one frame for its effects.
-  bool click(const std::string& path) {
-    bool ok = ui.click(at(path));
+  // Half a second, as a player waits for a panel to slide in before pressing on it.
+  void settle() { frames(30); }
+  // A player's click: a pointer at the widget's centre through the UI
+  // system's routing, then one frame. Fails saying what covers the widget.
+  ::testing::AssertionResult click(const std::string& path) {
+    SceneObject& o = at(path);
+    std::string why = ui.pointerObstacle(o);
+    bool ok = ui.click(o);
     frames(1);
-    return ok;
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << path << ": " << why;
   }
   int calls(const std::string& prefix) const {
     int n = 0;

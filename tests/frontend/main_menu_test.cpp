@@ -200,6 +200,7 @@ TEST_F(MainMenuTest, PanelHandlersMoveBetweenTheThreeViews) {
   ASSERT_TRUE(click("MainMenu/Settings"));
   EXPECT_TRUE(active("SettingPanel"));
   EXPECT_FALSE(active("MainMenu"));
+  settle();
   ASSERT_TRUE(click("SettingPanel/Panel/OK"));
   EXPECT_FALSE(active("SettingPanel"));
   EXPECT_TRUE(active("MainMenu"));
@@ -207,6 +208,7 @@ TEST_F(MainMenuTest, PanelHandlersMoveBetweenTheThreeViews) {
   ASSERT_TRUE(click("MainMenu/Exit"));
   EXPECT_TRUE(active("ExitPanel"));
   EXPECT_FALSE(active("MainMenu"));
+  settle();
   int clicksBefore = clickSound().playCount();
   ASSERT_TRUE(click("ExitPanel/Panel/No"));
   EXPECT_FALSE(active("ExitPanel"));
@@ -223,6 +225,7 @@ TEST_F(MainMenuTest, PanelHandlersMoveBetweenTheThreeViews) {
 TEST_F(MainMenuTest, YesEndsTheGameWithoutASound) {
   open("MainMenu");
   ASSERT_TRUE(click("MainMenu/Exit"));
+  settle();
   int clicksBefore = clickSound().playCount();
   ASSERT_TRUE(click("ExitPanel/Panel/Yes"));
   EXPECT_TRUE(rt.quitRequested());
@@ -251,8 +254,10 @@ TEST_F(MainMenuTest, ClicksSoundOnlyWhileSoundValueIsExactlyOne) {
   ASSERT_TRUE(click("MainMenu/Settings"));
   EXPECT_EQ(clickSound().playCount(), before + 1);
   store->setFloat("Sound Value", 0.0f);
-  for (const char* path : {"SettingPanel/Panel/OK", "MainMenu/Exit", "ExitPanel/Panel/No", "MainMenu/Rate"})
+  for (const char* path : {"SettingPanel/Panel/OK", "MainMenu/Exit", "ExitPanel/Panel/No", "MainMenu/Rate"}) {
+    settle();
     ASSERT_TRUE(click(path)) << path;
+  }
   EXPECT_EQ(clickSound().playCount(), before + 1);
 }
 
@@ -296,6 +301,7 @@ TEST_F(MainMenuTest, GarageShowsAComingSoonNoticeThatClosesAgain) {
   ASSERT_TRUE(click("MainMenu/Garage"));
   EXPECT_TRUE(active("ComingSoon"));
   EXPECT_EQ(rt.activeSceneName(), "MainMenu");
+  settle();
   ASSERT_TRUE(click("ComingSoon/Panel/OK"));
   EXPECT_FALSE(active("ComingSoon"));
   EXPECT_TRUE(active("MainMenu"));

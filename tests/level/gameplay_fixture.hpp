@@ -149,11 +149,15 @@ class GameplayTest : public ::testing::Test {
     component<Level_Objective>("Canvas/Objective").Play();
     rt.frame(kDt);
   }
-  // A click through the UI system, then one frame.
-  bool click(const std::string& path) {
-    bool ok = services->ui().click(at(path));
+  // A player's click: a pointer at the widget's centre through the UI
+  // system's routing, then one frame. Fails saying what covers the widget.
+  ::testing::AssertionResult click(const std::string& path) {
+    SceneObject& o = at(path);
+    std::string why = services->ui().pointerObstacle(o);
+    bool ok = services->ui().click(o);
     rt.frame(kDt);
-    return ok;
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << path << ": " << why;
   }
   AudioSource& sound(const std::string& name) { return component<AudioSource>("Sounds/" + name); }
 

@@ -13,6 +13,8 @@ class PauseTest : public GameplayTest {
     firstRunKeys(mode, 0);
     load(mode == kCareer ? "GamePlay" : "GamePlayFreeRide");
     closeBriefing();
+    // The one-time controls hint covers the screen until the player closes it.
+    EXPECT_TRUE(click("Canvas/Controls Hint/Box/OK"));
     frames(2);
     interstitialsBefore = adCalls("createInterstitial");
   }

@@ -76,6 +76,7 @@ TEST_F(SetupTest, SteeringToggleOnSwitchesToTheWheelAndClearsTheOtherToggles) {
   setInt(keys::Buttons, 1);
   load("GamePlay");
   closeBriefing();
+  ASSERT_TRUE(click("Canvas/Controls Hint/Box/OK"));  // the first briefing's hint covers the screen
   ASSERT_TRUE(click("Canvas/GameUI/Settings"));
   ASSERT_TRUE(active("Canvas/SettingPanel"));
   ASSERT_TRUE(toggleOn(kButtonsToggle));
@@ -106,7 +107,8 @@ TEST_F(SetupTest, TurningTheOnlySchemeOffClearsAllKeysAndKeepsTheScheme) {
   setInt(keys::Tilt, 1);
   load("GamePlay");
   closeBriefing();
-  click("Canvas/GameUI/Settings");
+  ASSERT_TRUE(click("Canvas/Controls Hint/Box/OK"));
+  ASSERT_TRUE(click("Canvas/GameUI/Settings"));
   ASSERT_EQ(VehicleControls::scheme(), 1);
   ASSERT_TRUE(click(kTiltToggle));
   EXPECT_FALSE(toggleOn(kTiltToggle));

@@ -1,6 +1,7 @@
 #include "platform/ui/ui_system.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/guarded.hpp"
 #include "platform/ui/graphic.hpp"
@@ -277,53 +278,68 @@ void UiSystem::syncToggleLooks() {
 
 // ---- injection
 
-bool UiSystem::click(SceneObject& obj) {
-  if (!obj.activeInHierarchy()) return false;
+namespace {
+ScreenRect rectOf(const SceneObject& o) {
+  const UiRect* r = o.get<UiRect>();
+  return r ? r->screenRect() : ScreenRect{};
+}
+}  // namespace
+
+std::string UiSystem::pointerObstacle(SceneObject& obj) {
+  if (!obj.activeInHierarchy()) return "the object is inactive";
   SceneObject* target = nearestPressable(obj);
-  if (!target) return false;
-  auto list = pressablesOn(*target);
-  if (!anyTakesPresses(list)) return false;
-  ScreenRect r = target->get<UiRect>() ? target->get<UiRect>()->screenRect() : ScreenRect{};
-  for (auto& w : list)
-    if (w) {
-      if (auto* b = dynamic_cast<Button*>(w.get())) focus_ = b;
-      down(*w, r.centerX(), r.centerY());
-    }
-  for (auto& w : list)
-    if (w) up(*w);
-  if (target->activeInHierarchy())
-    for (auto& w : list)
-      if (w) clickOn(*w);
+  if (!target || !anyTakesPresses(pressablesOn(*target))) return "not a widget that takes presses";
+  layout();
+  const ScreenRect r = rectOf(*target);
+  const float x = r.centerX(), y = r.centerY();
+  if (x < 0 || y < 0 || x > static_cast<float>(layout_.screenWidth) || y > static_cast<float>(layout_.screenHeight))
+    return "its centre is off the screen, at " + std::to_string(std::lround(x)) + ", " + std::to_string(std::lround(y));
+  SceneObject* hit = hitInLayout(x, y);
+  if (pressTargetFor(hit) == target) return "";
+  if (!hit) return "nothing at its centre takes the pointer";
+  return "covered by " + hit->path();
+}
+
+bool UiSystem::click(SceneObject& obj) {
+  if (!pointerObstacle(obj).empty()) return false;
+  SceneObject* target = nearestPressable(obj);
+  const ScreenRect r = rectOf(*target);
+  const float x = r.centerX(), y = r.centerY();
+  Ref<SceneObject> slot;
+  press(slot, *target, x, y);
+  // The press may have moved or hidden things, as between two real frames.
+  layout();
+  SceneObject* now = pressTargetFor(hitInLayout(x, y));
+  release(slot, now && now == target);
   return true;
 }
 
 bool UiSystem::pointerDown(SceneObject& obj) {
-  if (!obj.activeInHierarchy()) return false;
+  if (!pointerObstacle(obj).empty()) return false;
   SceneObject* target = nearestPressable(obj);
-  if (!target) return false;
-  auto list = pressablesOn(*target);
-  if (!anyTakesPresses(list)) return false;
-  if (SceneObject* old = injected_.get(); old && old != target)
-    for (auto& w : pressablesOn(*old))
-      if (w) up(*w);
-  injected_ = target;
-  ScreenRect r = target->get<UiRect>() ? target->get<UiRect>()->screenRect() : ScreenRect{};
-  for (auto& w : list)
-    if (w) down(*w, r.centerX(), r.centerY());
+  if (injected_ && injected_.get() != target) release(injected_, false);
+  const ScreenRect r = rectOf(*target);
+  press(injected_, *target, r.centerX(), r.centerY());
   return true;
 }
 
 bool UiSystem::pointerUp(SceneObject& obj) {
   SceneObject* target = nearestPressable(obj);
   if (!target) return false;
-  bool wasDown = injected_.get() == target;
-  if (wasDown) injected_.reset();
-  auto list = pressablesOn(*target);
-  for (auto& w : list)
-    if (w) up(*w);
-  if (wasDown && target->activeInHierarchy())
-    for (auto& w : list)
-      if (w) clickOn(*w);
+  if (injected_.get() != target) {
+    // Not held by this pointer: let go of it anyway, so a hold can always end.
+    for (auto& w : pressablesOn(*target))
+      if (w) up(*w);
+    return true;
+  }
+  bool over = false;
+  if (target->activeInHierarchy()) {
+    layout();
+    const ScreenRect r = rectOf(*target);
+    SceneObject* now = pressTargetFor(hitInLayout(r.centerX(), r.centerY()));
+    over = now == target;
+  }
+  release(injected_, over);
   return true;
 }
 

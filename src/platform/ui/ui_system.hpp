@@ -16,12 +16,15 @@
 //   screen and takes the pointer (a full-screen ad, a dimmed panel).
 // - After the late step it advances cross-fades (scaled or unscaled frame
 //   time) and lays out again, so screenRect() reads what will be drawn.
-// - Injection (tests, automation scripts): click, pointerDown, pointerUp and
-//   setToggle act at once on the named object, on the nearest pressable at
-//   or above it, without looking at what covers it. They return false when
-//   the object is inactive or carries no widget that can take the action
-//   (pointerUp also works on an inactive object, so a hold can always end).
-//   click and setToggle refuse widgets that are not interactable.
+// - Injection (tests, automation scripts): click, pointerDown and pointerUp
+//   are a pointer at the centre of the named object's nearest pressable (at
+//   or above it), routed at once as a real one is: the topmost widget there
+//   takes it, so a widget under a panel or a full-screen ad is not pressed.
+//   They return false when that pointer would not reach it (pointerObstacle
+//   says why: inactive, not pressable or not interactable, off the screen,
+//   covered by what). pointerUp ends the hold of pointerDown, a click only
+//   over the same widget; on anything else it lets go without a click, so a
+//   hold can always end. setToggle sets an active, interactable toggle.
 #pragma once
 
 #include <map>
@@ -62,6 +65,8 @@ class UiSystem : public System {
   SceneObject* pressTargetAt(float x, float y);
 
   // Injection.
+  // Empty when a pointer at `obj`'s centre reaches it; else why not.
+  std::string pointerObstacle(SceneObject& obj);
   bool click(SceneObject& obj);
   bool pointerDown(SceneObject& obj);
   bool pointerUp(SceneObject& obj);
@@ -94,8 +99,8 @@ class UiSystem : public System {
   Runtime& rt_;
   UiLayout layout_;
   Ref<SceneObject> pressed_;   // the object a pointer press is on
-  Ref<SceneObject> injected_;
-  std::map<long long, Ref<SceneObject>> touchPressed_;  // by finger  // the object an injected pointerDown is on
+  Ref<SceneObject> injected_;  // the object an injected pointerDown holds
+  std::map<long long, Ref<SceneObject>> touchPressed_;  // by finger
   Ref<SceneObject> hovered_;
   Ref<Button> focus_;
 };

@@ -93,6 +93,68 @@ TEST_F(Pointer, APanelOverAButtonSwallowsThePressUnlessItLetsThePointerThrough) 
   EXPECT_EQ(log, std::vector<std::string>{"Play"});
 }
 
+// An injected click (tests, scripts) is a pointer at the widget's centre:
+// the topmost widget there takes it, so a covered widget is not pressed and
+// pointerObstacle names what covers it.
+TEST_F(Pointer, AnInjectedClickIsAPointerAtTheCentreAndNamesWhatCoversIt) {
+  SceneObject *play = nullptr, *menu = nullptr, *badge = nullptr, *panel = nullptr, *far = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas("Menu");
+    play = &button(c, "Play", 500, 500, 200, 200, &log).object();       // 400..600
+    menu = &button(c, "Back", 1000, 500, 200, 200, &log).object();      // 900..1100
+    badge = &box(c, "Badge", 1080, 580, 60, 60);                        // over Back's corner only
+    far = &button(c, "Far", 500, -300, 100, 100, &log).object();        // below the screen
+    SceneObject& top = canvas("Popup", 5);
+    panel = &box(top, "Panel", 500, 500, 300, 300);                     // over Play's centre
+  });
+  struct Case {
+    SceneObject* target;
+    const char* obstacle;
+    bool clicks;
+  } cases[] = {
+      {play, "covered by Popup/Panel", false},
+      {menu, "", true},  // the badge covers a corner, not the centre
+      {far, "its centre is off the screen, at 500, -300", false},
+      {badge, "not a widget that takes presses", false},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    EXPECT_EQ(ui.pointerObstacle(*c.target), c.obstacle) << c.target->path();
+    EXPECT_EQ(ui.click(*c.target), c.clicks) << c.target->path();
+    EXPECT_EQ(log.size(), c.clicks ? 1u : 0u) << c.target->path();
+    EXPECT_EQ(ui.pointerDown(*c.target), c.clicks) << c.target->path();
+    ui.pointerUp(*c.target);  // ends the hold, if there is one
+  }
+  // The cover gone, the same click goes through.
+  panel->setActive(false);
+  log.clear();
+  EXPECT_TRUE(ui.click(*play));
+  EXPECT_EQ(log, std::vector<std::string>{"Play"});
+}
+
+// A held injected press released once something covers it lets go without a click.
+TEST_F(Pointer, AnInjectedHoldReleasedUnderANewCoverDoesNotClick) {
+  SceneObject *play = nullptr, *panel = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas();
+    play = &button(c, "Play", 500, 500, 200, 200, &log).object();
+    panel = &box(c, "Panel", 500, 500, 400, 400);
+    panel->setActive(false);
+  });
+  ASSERT_TRUE(ui.pointerDown(*play));
+  frames(2);
+  EXPECT_TRUE(play->get<Button>()->pressed());
+  panel->setActive(true);
+  frames(1);
+  EXPECT_TRUE(ui.pointerUp(*play));
+  EXPECT_FALSE(play->get<Button>()->pressed());
+  EXPECT_TRUE(log.empty());
+  panel->setActive(false);
+  ASSERT_TRUE(ui.pointerDown(*play));
+  EXPECT_TRUE(ui.pointerUp(*play));
+  EXPECT_EQ(log, std::vector<std::string>{"Play"});
+}
+
 TEST_F(Pointer, APressOnAChildGoesToTheNearestWidgetAbove) {
   loadNow("S", [&](Runtime&) {
     SceneObject& c = canvas();
