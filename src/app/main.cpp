@@ -242,9 +242,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   ih::debugLog("asset folder: " + assetDir);
-  if (!ih::loadBuildSettings(assetDir, build)) {
-    std::fprintf(stderr, "ironhaul: %s/settings.json could not be read (see the log)\n", assetDir.c_str());
-    return 1;
+  {
+    ih::LogCapture capture;
+    if (!ih::loadBuildSettings(assetDir, build)) {
+      // The line names the file within assets/; say which assets/.
+      std::string why = capture.lines().empty() ? "settings.json could not be read" : capture.lines().back().text;
+      std::fprintf(stderr, "ironhaul: %s/%s\n", assetDir.c_str(), why.c_str());
+      return 1;
+    }
   }
 
   ih::Runtime rt;

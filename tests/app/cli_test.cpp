@@ -231,5 +231,18 @@ TEST_F(GameProcess, PrefsEscapesKeysAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(files(dir), before);
 }
 
+// ---- bad data ----------------------------------------------------------------------------
+
+TEST_F(GameProcess, ANumberBeyondADoubleInTheSettingsFileIsOneLineNamingTheFieldAndTheFolder) {
+  fs::create_directories(dir + "/assets");
+  std::ofstream(dir + "/assets/settings.json") << R"({"firstScene": "Boot", "ads": {"fillRate": 1e400}})";
+  ChildOptions o = noDisplay();
+  o.env["IRONHAUL_ASSETS"] = dir + "/assets";
+  ChildRun r = runChild(game({"--headless", "--frames", "1", "--data-dir", dir + "/data"}), o);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.err, "ironhaul: " + dir + "/assets/settings.json: field \"ads.fillRate\": number out of range: 1e400\n");
+}
+
 }  // namespace
 }  // namespace ih

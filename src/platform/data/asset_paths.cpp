@@ -23,7 +23,9 @@ bool isSafeAssetPath(const std::string& relative, std::string& problem) {
     size_t slash = relative.find('/', start);
     std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (part == "..") {
-      problem = "path \"" + relative + "\" leaves assets/";
+      // Refused whether or not it would stay inside assets/; saying it leaves
+      // would send the designer looking for the wrong mistake.
+      problem = "path \"" + relative + "\" has a \"..\" step; paths go down from their folder only";
       return false;
     }
     if (part.empty() || part == ".") {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/core/log.hpp"
+#include "platform/data/json_text.hpp"
 
 namespace ih {
 
@@ -22,15 +23,15 @@ bool loadBuildSettings(const std::string& assetDir, BuildSettings& out) {
   }
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-  } catch (const nlohmann::json::parse_error& e) {
-    std::string what = e.what();
-    size_t cut = what.find("] ");
-    errorLog(file + ": malformed JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
+  JsonTextError err;
+  std::optional<nlohmann::json> parsed = parseJsonText(text.str(), err);
+  if (!parsed) {
+    std::string where = err.objectPath.empty() ? "" : "object \"" + err.objectPath + "\": ";
+    if (!err.field.empty()) where += "field \"" + err.field + "\": ";
+    errorLog(file + ": " + where + err.problem);
     return false;
   }
+  nlohmann::json doc = std::move(*parsed);
   if (!doc.is_object()) {
     errorLog(file + ": expected an object with \"firstScene\"");
     return false;

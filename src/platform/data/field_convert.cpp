@@ -15,15 +15,19 @@ namespace detail {
 
 using nlohmann::json;
 
-bool fromJson(const json& j, int& out) {
-  if (j.is_number_integer()) {
-    auto v = j.get<long long>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-    out = static_cast<int>(v);
-    return true;
-  }
-  return false;
+// A whole number that fits an int. Unsigned numbers beyond long long's
+// range would wrap if read as signed, so they are judged as unsigned first.
+static bool intOf(const json& j, int& out) {
+  if (!j.is_number_integer()) return false;
+  if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+    return false;
+  auto v = j.get<long long>();
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  out = static_cast<int>(v);
+  return true;
 }
+
+bool fromJson(const json& j, int& out) { return intOf(j, out); }
 
 bool fromJson(const json& j, float& out) {
   if (!j.is_number()) return false;
@@ -114,8 +118,8 @@ bool enumFromJson(const json& j, const std::vector<std::pair<std::string, int>>&
       }
     return false;
   }
-  if (j.is_number_integer()) {
-    int v = j.get<int>();
+  int v = 0;
+  if (intOf(j, v)) {
     for (auto& [n, val] : names)
       if (val == v) {
         out = v;

@@ -13,6 +13,7 @@
 #include "platform/core/log.hpp"
 #include "platform/data/asset_paths.hpp"
 #include "platform/data/class_description.hpp"
+#include "platform/data/json_text.hpp"
 
 namespace ih {
 
@@ -150,13 +151,10 @@ class Reader {
     }
     std::stringstream text;
     text << in.rdbuf();
-    try {
-      return json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-      std::string what = e.what();
-      size_t cut = what.find("] ");
-      fail(file, "", "", "malformed JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
-    }
+    JsonTextError err;
+    std::optional<json> doc = parseJsonText(text.str(), err);
+    if (!doc) fail(file, err.objectPath, err.field, err.problem);
+    return std::move(*doc);
   }
 
   SceneObject& create(const std::string& name, SceneObject* parent) {
@@ -168,6 +166,15 @@ class Reader {
   // One entry of "objects" or "children": a plain object or a prefab instance.
   SceneObject& buildEntry(const json& j, SceneObject* parent, Scope& scope, const std::string& where) {
     std::string parentPath = parent ? parent->path() : "";
+    // Prefabs inside prefabs add up; past this depth a file is a mistake,
+    // and the loader's own stack stays small.
+    struct Depth {
+      int& d;
+      explicit Depth(int& v) : d(++v) {}
+      ~Depth() { --d; }
+    } depth(depth_);
+    if (depth_ > kMaxObjectDepth)
+      fail(scope.file, parentPath, where, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     if (!j.is_object()) fail(scope.file, parentPath, where, "expected an object, found " + detail::typeNameOf(j));
     if (j.contains("prefab")) {
       // Until the copy exists, messages name the object it is meant to become.
@@ -364,6 +371,8 @@ class Reader {
   std::vector<std::string> prefabStack_;
   std::vector<PendingField> pending_;
   SceneObject* first_ = nullptr;
+  int depth_ = 0;
+  static constexpr int kMaxObjectDepth = 100;
 };
 
 }  // namespace

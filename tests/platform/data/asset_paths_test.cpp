@@ -23,6 +23,13 @@ TEST(AssetPaths, OnlyPlainRelativePathsAreSafe) {
   }
 }
 
+TEST(AssetPaths, AStepUpIsRefusedWithoutClaimingItLeavesTheFolder) {
+  // prefabs/../scenes/Boot would still be inside assets/: the fault is the step.
+  std::string problem;
+  EXPECT_FALSE(isSafeAssetPath("../scenes/Boot", problem));
+  EXPECT_EQ(problem, "path \"../scenes/Boot\" has a \"..\" step; paths go down from their folder only");
+}
+
 TEST(AssetPaths, FullPathStaysUnderTheFolder) {
   std::string problem;
   EXPECT_EQ(assetFilePath("/tmp/assets", "prefabs/A.json", problem), "/tmp/assets/prefabs/A.json");

@@ -54,6 +54,8 @@ TEST_F(BuildSettingsFile, ABadFileGivesOneClearLine) {
       {"{\"ads\": {}}", "settings.json: field \"firstScene\": expected the name of a scene"},
       {"{\"firstScene\": 3}", "settings.json: field \"firstScene\": expected the name of a scene"},
       {"{\"firstScene\": \"\"}", "settings.json: field \"firstScene\": expected the name of a scene"},
+      {"{\"firstScene\": \"Boot\", \"ads\": {\"fillRate\": 1e400}}",
+       "settings.json: field \"ads.fillRate\": number out of range: 1e400"},
   };
   for (const Case& c : cases) {
     fs::remove(dir + "/settings.json");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,7 +187,7 @@ TEST_F(SceneFiles, ABadPrefabMadeAtRunTimeLeavesNothingBehind) {
   LogCapture log;
   EXPECT_EQ(instantiatePrefab(rt, "../scenes/Yard"), nullptr);
   EXPECT_EQ(instantiatePrefab(rt, "Missing"), nullptr);
-  EXPECT_EQ(log.texts(), (std::vector<std::string>{"prefabs/../scenes/Yard.json: path \"../scenes/Yard\" leaves assets/",
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{"prefabs/../scenes/Yard.json: path \"../scenes/Yard\" has a \"..\" step; paths go down from their folder only",
                                                     "prefabs/Missing.json: no such file"}));
 }
 
@@ -211,8 +213,37 @@ struct BadFile {
 
 void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
 
+// A scene whose objects nest `depth` deep, each the only child of the last.
+const char* nestedScene(int depth) {
+  static std::map<int, std::string> made;
+  std::string& text = made[depth];
+  if (text.empty()) {
+    text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    text += "]}";
+  }
+  return text.c_str();
+}
+
 const std::vector<BadFile>& badFiles() {
   static const std::vector<BadFile> cases = {
+      {"NumberBeyondADouble",
+       {{"scenes/Bad.json", R"({"objects": [{"name": "A", "components": [{"class": "Door", "fields": {"speed": 1e309}}]}]})"}},
+       "scenes/Bad.json: object \"A\": field \"Door.speed\": number out of range: 1e309"},
+      {"NumberBeyondADoubleInAPosition",
+       {{"scenes/Bad.json", R"({"objects": [{"name": "A", "children": [{"name": "B", "position": [0, -1e400, 0]}]}]})"}},
+       "scenes/Bad.json: object \"A/B\": field \"position[1]\": number out of range: -1e400"},
+      {"IntBeyondUnsigned64",
+       {{"scenes/Bad.json",
+         R"({"objects": [{"name": "A", "components": [{"class": "Door", "fields": {"count": 18446744073709551615}}]}]})"}},
+       "scenes/Bad.json: object \"A\": field \"Door.count\": wrong type: found an integer"},
+      {"EnumNumberBeyondInt",
+       {{"scenes/Bad.json", R"({"objects": [{"name": "A", "components": [{"class": "Door", "fields": {"mode": 4294967296}}]}]})"}},
+       "scenes/Bad.json: object \"A\": field \"Door.mode\": not one of the allowed names"},
+      {"NestedTooDeep", {{"scenes/Bad.json", nestedScene(200)}},
+       "scenes/Bad.json: object \"N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N/N\": field \"children[0]\": nested deeper than 128 levels"},
+      {"NestedTenThousandDeep", {{"scenes/Bad.json", nestedScene(10000)}}, "scenes/Bad.json: object *"},
       {"MalformedJson", {{"scenes/Bad.json", "{\"objects\": [\n  {\"name\": \"A\",, }\n]}"}},
        "scenes/Bad.json: malformed JSON: parse error at line 2, column 16: *"},
       {"NotAnObject", {{"scenes/Bad.json", "[1, 2]"}},
@@ -265,7 +296,7 @@ const std::vector<BadFile>& badFiles() {
          R"({"objects": [{"name": "A", "components": [{"class": "Door", "fields": {"onClick": [{"object": "A", "component": "Door", "method": "Pick", "arg": "two"}]}}]}]})"}},
        "scenes/Bad.json: object \"A\": field \"Door.onClick\": item 0: wrong argument type for \"Pick\": found a string"},
       {"PrefabPathWithDotDot", {{"scenes/Bad.json", R"({"objects": [{"prefab": "../settings", "name": "T"}]})"}},
-       "scenes/Bad.json: object \"T\": field \"objects[0].prefab\": path \"../settings\" leaves assets/"},
+       "scenes/Bad.json: object \"T\": field \"objects[0].prefab\": path \"../settings\" has a \"..\" step; paths go down from their folder only"},
       {"AbsolutePrefabPath", {{"scenes/Bad.json", R"({"objects": [{"name": "A", "children": [{"prefab": "/etc/passwd"}]}]})"}},
        "scenes/Bad.json: object \"A\": field \"children[0].prefab\": path \"/etc/passwd\" is absolute; paths are relative to assets/"},
       {"MissingPrefab", {{"scenes/Bad.json", R"({"objects": [{"prefab": "Nope"}]})"}},
