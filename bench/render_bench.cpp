@@ -23,7 +23,7 @@
 #include "platform/ui/ui_system.hpp"
 #include "platform/vehicle/autopilot.hpp"
 
-#include "platform/render/demo_scene.hpp"
+#include "support/demo_scene.hpp"
 #include "platform/render/components.hpp"
 #include "platform/render/frame_scene.hpp"
 #include "platform/render/gl_window.hpp"

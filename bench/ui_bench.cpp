@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include "platform/ui/demo_canvas.hpp"
+#include "support/demo_canvas.hpp"
 #include "platform/ui/draw.hpp"
 #include "platform/ui/ui_system.hpp"
 

@@ -16,7 +16,7 @@
 #include "platform/render/render_classes.hpp"
 #include "platform/render/overlay.hpp"
 #include "platform/ui/draw.hpp"
-#include "platform/ui/ui_overlay.hpp"
+#include "app/ui_overlay.hpp"
 #include "platform/ui/ui_classes.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/vehicle/vehicle_classes.hpp"

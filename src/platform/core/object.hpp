@@ -179,13 +179,6 @@ class SceneObject {
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
-  template <class T>
-  std::vector<T*> getAll() const {
-    std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    return out;
-  }
   // This object first, then its ancestors.
   template <class T>
   T* getInParent(bool includeInactive = false) const {

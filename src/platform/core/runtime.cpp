@@ -528,17 +528,6 @@ SceneObject* Runtime::findIncludingInactive(std::string_view nameOrPath) const {
   return findPath(*this, nameOrPath, true);
 }
 
-std::vector<SceneObject*> Runtime::findAllWithTag(std::string_view tag) const {
-  std::vector<SceneObject*> out;
-  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-    if (!o.activeSelf()) return;
-    if (o.tag() == tag) out.push_back(&o);
-    for (auto& c : o.children()) walk(*c);
-  };
-  forEachRoot(walk);
-  return out;
-}
-
 // ---- Scenes -----------------------------------------------------------------------
 
 void Runtime::registerScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }

@@ -189,7 +189,6 @@ class Runtime {
   // First active object with this name in any loaded scene ("A/B" paths too).
   SceneObject* find(std::string_view nameOrPath) const;
   SceneObject* findIncludingInactive(std::string_view nameOrPath) const;
-  std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
   template <class T>
   T* findFirst(bool includeInactive = false) const {
     T* found = nullptr;

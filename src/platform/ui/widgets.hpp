@@ -84,7 +84,6 @@ class Button : public UiWidget {
   Bindings onClick;
 
   void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
-  void removeAllListeners() { listeners_.clear(); }
   // Runs the bindings and listeners if the button is interactable and enabled.
   // Bindable as "Press" so one widget can press another.
   void Press();
@@ -136,7 +135,6 @@ class Toggle : public UiWidget {
   void setIsOn(bool on);
   void setIsOnWithoutNotify(bool on);
   void addListener(std::function<void(bool)> fn) { listeners_.push_back(std::move(fn)); }
-  void removeAllListeners() { listeners_.clear(); }
   // A click flips the state (a group without switch-off keeps an on member on).
   void clicked() override;
   // 0 when off, 1 when on, easing between for the built-in switch's knob.
@@ -203,7 +201,6 @@ class Slider : public UiWidget {
   float normalizedValue() const;
   void setNormalizedValue(float t) { setValue(lerp(minValue, maxValue, clamp01(t))); }
   void addListener(std::function<void(float)> fn) { listeners_.push_back(std::move(fn)); }
-  void removeAllListeners() { listeners_.clear(); }
 
   void pointerDown(float x, float y) override;
   void pointerDrag(float x, float y) override;

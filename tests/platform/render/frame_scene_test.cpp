@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render/demo_scene.hpp"
+#include "support/demo_scene.hpp"
 #include "platform/render/renderer.hpp"
 #include "support/runtime_fixture.hpp"
 

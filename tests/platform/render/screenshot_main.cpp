@@ -13,10 +13,10 @@
 #include "app/window_driver.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/components.hpp"
-#include "platform/render/demo_scene.hpp"
+#include "support/demo_scene.hpp"
 #include "platform/render/overlay.hpp"
-#include "platform/ui/demo_canvas.hpp"
-#include "platform/ui/ui_overlay.hpp"
+#include "support/demo_canvas.hpp"
+#include "app/ui_overlay.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "screenshot_layout.hpp"
 

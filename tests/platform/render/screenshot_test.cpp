@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/core/runtime.hpp"
-#include "platform/render/demo_scene.hpp"
-#include "platform/ui/demo_canvas.hpp"
+#include "support/demo_scene.hpp"
+#include "support/demo_canvas.hpp"
 #include "platform/ui/ui_rect.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "screenshot_layout.hpp"

@@ -1,7 +1,7 @@
 // The demo canvas other tests and screenshots rely on.
 #include <gtest/gtest.h>
 
-#include "platform/ui/demo_canvas.hpp"
+#include "support/demo_canvas.hpp"
 #include "ui_fixture.hpp"
 
 namespace ih::testing {

@@ -1,4 +1,4 @@
-#include "platform/ui/demo_canvas.hpp"
+#include "support/demo_canvas.hpp"
 
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"

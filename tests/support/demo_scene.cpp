@@ -1,4 +1,4 @@
-#include "platform/render/demo_scene.hpp"
+#include "support/demo_scene.hpp"
 
 #include "platform/render/components.hpp"
 #include "platform/render/frame_scene.hpp"
