@@ -277,8 +277,10 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
          return true;
        },
        [](R& r, C c, const Args& a) {
-         if (!r.hooks_.setToggle || !r.hooks_.setToggle(*a.object, a.on))
-           return r.fail(c, "not an active toggle"), Step::Stop;
+         if (!r.hooks_.setToggle || !r.hooks_.setToggle(*a.object, a.on)) {
+           std::string why = r.hooks_.pointerObstacle ? r.hooks_.pointerObstacle(*a.object) : "";
+           return r.fail(c, why.empty() ? "not an active toggle" : why), Step::Stop;
+         }
          return Step::Next;
        }},
       {"key", key,

@@ -122,6 +122,7 @@ TEST_F(MainMenuTest, MenuRunsAtFullSpeedWhenEnteredFromAFrozenScene) {
 TEST_F(MainMenuTest, SchemeHandlersKeepOneKeyAndUntickTheOthersWithoutCascading) {
   open("MainMenu");
   ASSERT_TRUE(click("MainMenu/Settings"));
+  settle();
   // Fresh: the steering toggle is on. Buttons on: scheme 0, steering off.
   ASSERT_TRUE(ui.setToggle(toggle("Buttons").object(), true));
   EXPECT_EQ(VehicleControls::scheme(), 0);
@@ -150,6 +151,7 @@ TEST_F(MainMenuTest, UntickingEachSchemeToggleSavesOffAndTheNextVisitShowsIt) {
     ASSERT_TRUE(rt.loadSceneNow("MainMenu"));
     frames(1);
     ASSERT_TRUE(click("MainMenu/Settings"));
+    settle();
     ASSERT_TRUE(ui.setToggle(toggle(name).object(), true)) << name;
     int scheme = VehicleControls::scheme();
     ASSERT_TRUE(ui.setToggle(toggle(name).object(), false)) << name;

@@ -344,7 +344,8 @@ bool UiSystem::pointerUp(SceneObject& obj) {
 }
 
 bool UiSystem::setToggle(SceneObject& obj, bool on) {
-  if (!obj.activeInHierarchy()) return false;
+  // Only a toggle a player could reach: nothing covers its centre.
+  if (!pointerObstacle(obj).empty()) return false;
   SceneObject* target = nearestPressable(obj);
   Toggle* t = target ? target->get<Toggle>() : nullptr;
   if (!t || !t->enabled() || !t->interactable) return false;

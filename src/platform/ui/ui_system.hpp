@@ -24,7 +24,8 @@
 //   says why: inactive, not pressable or not interactable, off the screen,
 //   covered by what). pointerUp ends the hold of pointerDown, a click only
 //   over the same widget; on anything else it lets go without a click, so a
-//   hold can always end. setToggle sets an active, interactable toggle.
+//   hold can always end. setToggle sets a toggle that such a pointer would
+//   reach (active, interactable, not covered).
 #pragma once
 
 #include <map>
