@@ -203,6 +203,15 @@ int main(int argc, char** argv) {
     if (opt.dataDir.empty()) opt.dataDir = ih::app::makeDemoDataFolder();
     if (opt.scene.empty()) opt.scene = "GamePlay";
   }
+  // Without a display a window would open nowhere and run unseen forever.
+  // Scripts then run headless, as they do with --headless.
+  if (!opt.headless && !opt.prefs && !displayAvailable() && !std::getenv("SDL_VIDEODRIVER")) {
+    if (opt.script.empty() || !opt.screenshot.empty()) {
+      std::fprintf(stderr, "ironhaul: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); use --headless\n");
+      return 2;
+    }
+    opt.headless = true;
+  }
   std::string why;
   // --prefs only reads: it makes no folder, no store and no lock.
   std::string dataFolder = ih::resolveDataFolder(opt.dataDir, !opt.prefs, &why);
@@ -257,6 +266,12 @@ int main(int argc, char** argv) {
   rt.addSystem(store.get());
   registerBuiltInScenes(rt);
   ih::installSceneFiles(rt, assetDir);
+  if (!opt.scene.empty() && !rt.sceneKnown(opt.scene)) {
+    std::fprintf(stderr, "ironhaul: --scene %s: no such scene (looked for %s/scenes/%s.json)\n", opt.scene.c_str(),
+                 assetDir.c_str(), opt.scene.c_str());
+    rt.removeSystem(store.get());
+    return 2;
+  }
   int code = 0;
   {
     ih::app::GameServices services(rt, build, dataFolder, !opt.headless, cacheFolder);

@@ -1,7 +1,11 @@
 #include "app/options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <fstream>
 #include <vector>
 
@@ -10,6 +14,24 @@
 namespace ih::app {
 
 namespace {
+
+constexpr int kMinSide = 64, kMaxSide = 16384;
+
+// "WxH", two whole numbers and nothing else; false when either does not fit an int.
+bool parseSize(const std::string& s, int& w, int& h) {
+  size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  auto number = [](std::string_view t, int& v) {
+    if (t.empty() || t[0] < '0' || t[0] > '9') return false;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+  };
+  int pw = 0, ph = 0;
+  if (!number(std::string_view(s).substr(0, x), pw) || !number(std::string_view(s).substr(x + 1), ph)) return false;
+  w = pw;
+  h = ph;
+  return true;
+}
 
 // `origin` names where the arguments came from in error lines ("" for the command line).
 std::optional<int> parseArguments(const std::vector<std::string>& args, Options& o, const std::string& origin) {
@@ -47,8 +69,9 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Options&
   std::string size;
   cli.add_option("--size", size, "Window size WxH")->check([](const std::string& s) {
     int w = 0, h = 0;
-    char x = 0;
-    if (std::sscanf(s.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 || h < 64) return std::string("expected WxH, e.g. 1280x720");
+    if (!parseSize(s, w, h)) return std::string("expected WxH, e.g. 1280x720");
+    if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide)
+      return "each side must be between " + std::to_string(kMinSide) + " and " + std::to_string(kMaxSide);
     return std::string();
   });
   cli.add_flag("--fullscreen", o.fullscreen, "Start full screen");
@@ -67,7 +90,22 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Options&
     std::fprintf(stderr, "ironhaul: %s%s (see --help)\n", origin.c_str(), e.what());
     return 2;
   }
-  if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height);
+  if (!size.empty()) parseSize(size, o.width, o.height);
+  return std::nullopt;
+}
+
+// What no single option can see: combinations, and a script that is there
+// but cannot be read.
+std::optional<int> checkTogether(const Options& o) {
+  auto bad = [](const std::string& line) {
+    std::fprintf(stderr, "ironhaul: %s (see --help)\n", line.c_str());
+    return 2;
+  };
+  if (o.headless && !o.screenshot.empty()) return bad("--screenshot needs a window; it cannot be used with --headless");
+  if (!o.script.empty()) {
+    std::ifstream in(o.script);
+    if (!in) return bad("--script " + o.script + " cannot be read: " + std::strerror(errno));
+  }
   return std::nullopt;
 }
 
@@ -93,7 +131,9 @@ std::optional<std::vector<std::string>> scriptArguments(const std::string& scrip
   return words;
 }
 
-std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+namespace {
+
+std::optional<int> parseAll(int argc, char** argv, Options& o) {
   std::vector<std::string> args(argv + 1, argv + argc);
   Options fromCommandLine = o;
   if (auto code = parseArguments(args, fromCommandLine, "")) return code;
@@ -101,6 +141,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     o = fromCommandLine;
     return std::nullopt;
   }
+  if (auto code = checkTogether(fromCommandLine)) return code;
   std::string error;
   auto extra = scriptArguments(fromCommandLine.script, error);
   const std::string origin = fromCommandLine.script + ":1: # args: ";
@@ -114,6 +155,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   }
   extra->insert(extra->end(), args.begin(), args.end());
   return parseArguments(*extra, o, origin);
+}
+
+}  // namespace
+
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+  if (auto code = parseAll(argc, argv, o)) return code;
+  return checkTogether(o);
 }
 
 }  // namespace ih::app

@@ -231,6 +231,64 @@ TEST_F(GameProcess, PrefsEscapesKeysAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(files(dir), before);
 }
 
+// ---- bad arguments -----------------------------------------------------------------------
+
+struct BadArguments {
+  const char* name;
+  std::vector<std::string> args;
+  const char* says;
+};
+
+const BadArguments kBadArguments[] = {
+    {"SizeTooLarge", {"--headless", "--size", "99999x99999"}, "--size: each side must be between 64 and 16384"},
+    {"SizeWithTrailingText", {"--headless", "--size", "1280x720junk"}, "--size: expected WxH"},
+    {"SizeBeyondAnInt", {"--headless", "--size", "4294967360x720"}, "--size: expected WxH"},
+    {"SizeNegative", {"--headless", "--size", "-800x600"}, "--size: expected WxH"},
+    {"ScreenshotHeadless", {"--headless", "--screenshot", "f.png", "--frames", "1"}, "--screenshot needs a window"},
+    {"UnknownScene", {"--headless", "--scene", "Nope", "--frames", "1"}, "--scene Nope: no such scene"},
+    {"NoDisplayNoHeadless", {"--frames", "1"}, "no display found"},
+    {"MissingScript", {"--headless", "--script", "/nonexistent/x.script"}, "--script"},
+};
+
+class BadArgument : public GameProcess, public ::testing::WithParamInterface<BadArguments> {};
+
+TEST_P(BadArgument, IsOneLineAndExitTwo) {
+  std::vector<std::string> args = GetParam().args;
+  args.push_back("--data-dir");
+  args.push_back(dir + "/data");
+  ChildOptions o = noDisplay();
+  o.env["SDL_VIDEODRIVER"] = std::nullopt;
+  ChildRun r = runChild(game(args), o);
+  EXPECT_EQ(r.code, 2) << r.err;
+  ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+  EXPECT_THAT(r.err, HasSubstr(GetParam().says));
+  EXPECT_FALSE(fs::exists(dir + "/f.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, BadArgument, ::testing::ValuesIn(kBadArguments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameProcess, AScriptThatCannotBeReadIsOneLineAndExitTwo) {
+  std::string script = dir + "/secret.script";
+  std::ofstream(script) << "quit\n";
+  fs::permissions(script, geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+  ChildOptions o = noDisplay();
+  asPlayer(o);
+  ChildRun r = runChild(game({"--headless", "--script", script, "--data-dir", dir + "/data"}), o);
+  EXPECT_EQ(r.code, 2) << r.err;
+  ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("--script " + script + " cannot be read: Permission denied"));
+}
+
+TEST_F(GameProcess, AScriptWithoutADisplayRunsHeadless) {
+  std::string script = dir + "/a.script";
+  std::ofstream(script) << "wait frames 2\nexpect scene Empty\nquit\n";
+  ChildOptions o = noDisplay();
+  o.env["SDL_VIDEODRIVER"] = std::nullopt;
+  ChildRun r = runChild(game({"--scene", "Empty", "--script", script, "--data-dir", dir + "/data"}), o);
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
 // ---- bad data ----------------------------------------------------------------------------
 
 TEST_F(GameProcess, ANumberBeyondADoubleInTheSettingsFileIsOneLineNamingTheFieldAndTheFolder) {
