@@ -92,6 +92,7 @@ void drawFrames(benchmark::State& state, bool distinct, bool shadows = true) {
   std::snprintf(label, sizeof label, "%.1f ms a frame, %s the 16 ms budget", ms, ms <= 16 ? "within" : "over");
   state.SetLabel(label);
   state.counters["meshes"] = renderer.lastStats().meshes;
+  state.counters["culled"] = renderer.lastStats().culled;
   state.counters["draw_calls"] = renderer.lastStats().drawCalls;
   state.counters["batches"] = renderer.lastStats().batches;
   rt.removeSystem(&renderer);
@@ -145,6 +146,7 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
       ih::app::WindowOptions w;
       w.vsync = false;
       w.maxFramesPerSecond = 0;
+      w.skipUnchangedFrames = false;
       w.fixedFrameTime = true;
       w.step = [&](ih::Runtime& r, double dt) {
         auto now = std::chrono::steady_clock::now();

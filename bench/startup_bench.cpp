@@ -3,6 +3,7 @@
 //
 //   build/bench/startup_bench                     headless runs
 //   DISPLAY=:99 build/bench/startup_bench         windowed runs too (Xvfb)
+//   IH_BENCH_GAME=/other/ironhaul build/bench/startup_bench   another build
 //
 // "warm" runs share one data folder, whose cache the first run fills; "cold"
 // runs each get a fresh one. Every figure is the median of the iterations.
@@ -34,8 +35,14 @@ struct RunFigures {
   int exitCode = -1;
 };
 
+// IH_BENCH_GAME names another build of the game to measure (a before/after pair).
+std::string gameExe() {
+  const char* other = std::getenv("IH_BENCH_GAME");
+  return other && *other ? other : IH_GAME_EXE;
+}
+
 RunFigures runGame(std::vector<std::string> args) {
-  args.insert(args.begin(), IH_GAME_EXE);
+  args.insert(args.begin(), gameExe());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

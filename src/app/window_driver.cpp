@@ -276,7 +276,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
     ImGui::Render();
     uint64_t hash = drawDataHash(*ImGui::GetDrawData());
     std::string shot = o.screenshotRequest ? o.screenshotRequest() : std::string();
-    bool draw = redraw || hash != shownHash || renderer.lastFrameHash() != shown3d || !shot.empty() ||
+    bool draw = redraw || !o.skipUnchangedFrames || hash != shownHash || renderer.lastFrameHash() != shown3d || !shot.empty() ||
                 !o.screenshot.empty() || inspector.open();
     if (draw) ui.draw(*ImGui::GetDrawData(), dw, dh);
     reportGlError(frame);

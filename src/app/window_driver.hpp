@@ -31,6 +31,9 @@ struct WindowOptions {
   // Runs one step of the game (a frame, or a held frame while a full-screen
   // ad is up); Runtime::frame when empty.
   std::function<void(Runtime&, double)> step;
+  // A frame that would show the same picture as the one on screen is not
+  // drawn (an idle menu); false draws every frame (benchmarks).
+  bool skipUnchangedFrames = true;
   // Frames run at `fixedDt` whatever the clock says (automation scripts).
   bool fixedFrameTime = false;
   // Asked after each frame is drawn: a path to write the picture to, or "".

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/core/log.hpp"
+#include "platform/render/culling.hpp"
 #include "platform/render/frame_hash.hpp"
 #include "platform/render/gl_util.hpp"
 #include "platform/render/mesh_gen.hpp"
@@ -18,7 +19,9 @@ static_assert(sizeof(MeshInstance) == 24 * sizeof(float), "instances are uploade
 namespace {
 
 constexpr int kMaxLights = 8;
-constexpr int kShadowSize = 2048;
+// Enough for the shadowed box in front of a 1280x720 view; made only once a
+// scene has something that casts a shadow.
+constexpr int kShadowSize = 1024;
 
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -183,6 +186,14 @@ void main() {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  Vec3 boundsMin, boundsMax;  // local, for culling
+};
+
+// A batch's instances drawn in one pass: where they start in the instance
+// buffer and how many survived culling.
+struct InstanceRange {
+  size_t first = 0;
+  size_t count = 0;
 };
 
 using MeshOrder = std::tuple<int, float, float, float, int>;
@@ -202,7 +213,8 @@ struct Renderer::Gpu {
   std::map<MeshOrder, GpuMesh> meshes;
   std::map<int, GLuint> textures;
   std::vector<MeshInstance> instances;  // every batch's, one after another
-  std::vector<size_t> firstInstance;    // per batch
+  std::vector<InstanceRange> inView;    // per batch: seen by some camera
+  std::vector<InstanceRange> inShadow;  // per batch: inside the sun's shadow box
 
   struct {
     GLint viewProj, shadowViewProj, texOffset, tiling, tex, shadow, sunDir, sunColor, skyColor, groundColor,
@@ -253,7 +265,7 @@ struct Renderer::Gpu {
     glGenBuffers(1, &instanceBuffer);
     glGenVertexArrays(1, &emptyVao);
     makeGlowQuad();
-    return makeShadowMap();
+    return true;
   }
 
   void makeGlowQuad() {
@@ -295,9 +307,20 @@ struct Renderer::Gpu {
     glReadBuffer(GL_NONE);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) errorLog("renderer: the shadow map cannot be made on this GPU");
+    if (!ok) {
+      errorLog("renderer: the shadow map cannot be made on this GPU; drawing without shadows");
+      glDeleteTextures(1, &shadowTex);
+      glDeleteFramebuffers(1, &shadowFbo);
+      shadowTex = shadowFbo = 0;
+      shadowMapFailed = true;
+    }
     return ok;
   }
+
+  // The shadow map is made the first time something casts a shadow: a
+  // scene without (the menus) never pays for it.
+  bool ensureShadowMap() { return shadowFbo || (!shadowMapFailed && makeShadowMap()); }
+  bool shadowMapFailed = false;
 
   const GpuMesh& meshFor(const MeshKey& key) {
     auto [it, fresh] = meshes.try_emplace(orderOf(key));
@@ -327,6 +350,8 @@ struct Renderer::Gpu {
     }
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(data.indices.size());
+    g.boundsMin = data.boundsMin;
+    g.boundsMax = data.boundsMax;
     return g;
   }
 
@@ -354,16 +379,36 @@ struct Renderer::Gpu {
                             reinterpret_cast<void*>(first * stride + i * 4 * sizeof(float)));
   }
 
-  void upload(const FrameScene& f) {
+  // Lays out each batch's instances twice over, as each pass sees them:
+  // those some camera can see, and (with shadows) those in the shadow box.
+  // Returns how many were left out of the cameras' view.
+  int upload(const FrameScene& f, const std::vector<ViewVolume>& views, const ViewVolume* shadow) {
     instances.clear();
-    firstInstance.clear();
+    inView.clear();
+    inShadow.clear();
+    int culled = 0;
     for (const DrawBatch& b : f.batches) {
-      firstInstance.push_back(instances.size());
-      instances.insert(instances.end(), b.instances.begin(), b.instances.end());
+      const GpuMesh& m = meshFor(b.mesh);
+      auto keep = [&](auto&& seen) {
+        InstanceRange r{instances.size(), 0};
+        for (const MeshInstance& in : b.instances)
+          if (seen(boundingSphere(in.model, m.boundsMin, m.boundsMax))) instances.push_back(in);
+        r.count = instances.size() - r.first;
+        return r;
+      };
+      inView.push_back(keep([&](const BoundingSphere& s) {
+        for (const ViewVolume& v : views)
+          if (v.touches(s)) return true;
+        return false;
+      }));
+      culled += static_cast<int>(b.instances.size() - inView.back().count);
+      bool casts = shadow && b.castShadows && !b.unlit && b.mesh.shape != MeshShape::Plane;
+      inShadow.push_back(casts ? keep([&](const BoundingSphere& s) { return shadow->touches(s); }) : InstanceRange{});
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
                  instances.data(), GL_STREAM_DRAW);
+    return culled;
   }
 };
 
@@ -388,21 +433,53 @@ struct SunState {
   float distance = 60, strength = 0.5f;
 };
 
-Mat4 shadowMatrix(const SunState& sun, const Camera& cam) {
-  Vec3 camPos = cam.transform().position();
-  Vec3 centre = camPos + cam.transform().forward() * (sun.distance * 0.45f);
+// The sun's view of the shadowed box: the main camera's view up to the
+// shadow distance, bounded in the sun's axes and never wider than the box
+// round the spot ahead of the camera (so a camera looking down at a truck
+// spends the whole map on what it sees). Sizes go up in whole metres and the
+// box moves in whole texels, so shadow edges do not crawl as the camera moves.
+Mat4 shadowMatrix(const SunState& sun, const Camera& cam, float aspect) {
   Vec3 dir = -sun.towardsSun;  // the way the light travels
   Vec3 up = std::abs(dir.y) > 0.95f ? Vec3::forward() : Vec3::up();
   Quat q = Quat::lookRotation(dir, up);
-  float r = sun.distance * 0.6f;
-  // Snap the centre to whole shadow texels so edges do not crawl as the camera moves.
-  float texel = 2 * r / kShadowSize;
   Vec3 right = q * Vec3::right(), upv = q * Vec3::up();
-  float sx = std::floor(dot(centre, right) / texel) * texel, sy = std::floor(dot(centre, upv) / texel) * texel;
-  centre = centre + right * (sx - dot(centre, right)) + upv * (sy - dot(centre, upv));
+  Vec3 camPos = cam.transform().position();
+
+  float nearZ = std::max(0.01f, cam.nearClip);
+  float farZ = std::clamp(sun.distance, nearZ + 0.01f, std::max(cam.farClip, nearZ + 0.01f));
+  Mat4 inv = inverse(perspectiveMatrix(std::clamp(cam.fieldOfView, 1.0f, 179.0f), std::max(aspect, 1e-3f), nearZ, farZ) *
+                     cam.view());
+  float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+  for (float x : {-1.0f, 1.0f})
+    for (float y : {-1.0f, 1.0f})
+      for (float z : {-1.0f, 1.0f}) {
+        Vec3 w = transformHomogeneous(inv, {x, y, z});
+        float a[2] = {dot(w, right), dot(w, upv)};
+        for (int i = 0; i < 2; ++i) lo[i] = std::min(lo[i], a[i]), hi[i] = std::max(hi[i], a[i]);
+      }
+  Vec3 ahead = camPos + cam.transform().forward() * (sun.distance * 0.45f);
+  const float r = sun.distance * 0.6f;
+  float box[2] = {dot(ahead, right), dot(ahead, upv)};
+  float half[2], mid[2];
+  for (int i = 0; i < 2; ++i) {
+    float a = std::max(lo[i], box[i] - r), b = std::min(hi[i], box[i] + r);
+    if (b <= a) a = box[i] - r, b = box[i] + r;
+    half[i] = std::max(1.0f, std::ceil((b - a) * 0.5f));
+    float texel = 2 * half[i] / kShadowSize;
+    mid[i] = std::floor((a + b) * 0.5f / texel) * texel;
+  }
+  Vec3 centre = right * mid[0] + upv * mid[1] + dir * dot(camPos, dir);
   Mat4 view = viewMatrix(centre - dir * (sun.distance * 2), q);
-  return orthoMatrix(-r, r, -r, r, 0.1f, sun.distance * 4) * view;
+  return orthoMatrix(-half[0], half[0], -half[1], half[1], 0.1f, sun.distance * 4) * view;
 }
+
+// Width over height of a camera's viewport; 0 when it shows nothing.
+float viewportAspect(const Camera& cam, int width, int height) {
+  float w = cam.viewportSize.x * width, h = cam.viewportSize.y * height;
+  return w >= 1 && h >= 1 ? w / h : 0.0f;
+}
+
+bool castsShadow(const DrawBatch& b) { return b.castShadows && !b.unlit && b.mesh.shape != MeshShape::Plane; }
 
 }  // namespace
 
@@ -486,7 +563,17 @@ void Renderer::render() {
   clearScreen(fr);
   if (f.cameras.empty()) return;
 
-  gpu_->upload(f);
+  std::vector<ViewVolume> views;
+  for (const Camera* cam : f.cameras)
+    if (float aspect = viewportAspect(*cam, fr.width, fr.height); aspect > 0)
+      views.emplace_back(cam->projection(aspect) * cam->view());
+  const Camera& main = mainCamera(f.cameras);
+  fr.shadows = fr.sun.shadows && fr.sun.towardsSun.y > 0.02f &&
+               std::any_of(f.batches.begin(), f.batches.end(), castsShadow) && gpu_->ensureShadowMap();
+  if (fr.shadows)
+    fr.shadowViewProj = shadowMatrix(fr.sun, main, std::max(1e-3f, viewportAspect(main, fr.width, fr.height)));
+  ViewVolume shadowBox(fr.shadowViewProj);
+  stats_.culled = gpu_->upload(f, views, fr.shadows ? &shadowBox : nullptr);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -494,7 +581,6 @@ void Renderer::render() {
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
 
-  fr.shadows = fr.sun.shadows && fr.sun.towardsSun.y > 0.02f;
   if (fr.shadows) shadowPass(fr);
   for (Camera* cam : f.cameras) cameraPass(fr, *cam);
 
@@ -516,7 +602,6 @@ void Renderer::clearScreen(const Frame& fr) {
 void Renderer::shadowPass(Frame& fr) {
   Gpu& g = *gpu_;
   const FrameScene& f = fr.scene;
-  fr.shadowViewProj = shadowMatrix(fr.sun, mainCamera(f.cameras));
   glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
   glViewport(0, 0, kShadowSize, kShadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -525,15 +610,14 @@ void Renderer::shadowPass(Frame& fr) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   for (size_t i = 0; i < f.batches.size(); ++i) {
-    const DrawBatch& b = f.batches[i];
     // A flat plane lies on what it would shadow; leaving it out spares filling
-    // the whole shadow map with the ground.
-    if (!b.castShadows || b.unlit || b.mesh.shape == MeshShape::Plane) continue;
-    const GpuMesh& m = g.meshFor(b.mesh);
+    // the whole shadow map with the ground (castsShadow).
+    const InstanceRange& r = g.inShadow[i];
+    if (r.count == 0) continue;
+    const GpuMesh& m = g.meshFor(f.batches[i].mesh);
     glBindVertexArray(m.vao);
-    g.pointInstances(g.firstInstance[i], false);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(b.instances.size()));
+    g.pointInstances(r.first, false);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
     ++stats_.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -607,6 +691,8 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
   int boundTexture = -1;
   for (size_t i = 0; i < f.batches.size(); ++i) {
     const DrawBatch& b = f.batches[i];
+    const InstanceRange& r = g.inView[i];
+    if (r.count == 0) continue;  // nothing of it in any camera's view
     if (static_cast<int>(b.texture) != boundTexture) {
       glBindTexture(GL_TEXTURE_2D, g.textureFor(b.texture));
       boundTexture = static_cast<int>(b.texture);
@@ -616,9 +702,8 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
     glUniform1f(u.unlit, b.unlit ? 1.0f : 0.0f);
     const GpuMesh& m = g.meshFor(b.mesh);
     glBindVertexArray(m.vao);
-    g.pointInstances(g.firstInstance[i], true);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(b.instances.size()));
+    g.pointInstances(r.first, true);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
     ++stats_.drawCalls;
   }
 }

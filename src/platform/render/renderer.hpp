@@ -24,6 +24,7 @@ struct RenderStats {
   int meshes = 0;
   int drawCalls = 0;
   int batches = 0;
+  int culled = 0;  // mesh instances outside every camera's view, not drawn
 };
 
 class Renderer : public System {
@@ -31,7 +32,8 @@ class Renderer : public System {
   explicit Renderer(Runtime& rt);
   ~Renderer() override;
 
-  // Compiles shaders and makes the shadow map on the current GL context.
+  // Compiles the shaders on the current GL context (the shadow map waits for
+  // the first scene with something that casts a shadow).
   // False (after an error line) when the context cannot run them.
   bool initGl();
   bool glReady() const;
