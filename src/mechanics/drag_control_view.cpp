@@ -49,7 +49,7 @@ void DragControlView::onHide() {
 void DragControlView::onLateFrame() {
   placeControl();
   // Clockwise on screen is a negative turn about Z.
-  if (auto* w = wheel()) transform().setLocalEulerAngles({0, 0, -w->angle()});
+  if (auto* w = wheel()) transform().setLocalEulerAngles({0, 0, -w->shownAngle()});
   if (auto* j = stick(); j && knob)
     if (auto* k = knob->get<UiRect>()) {
       auto* rect = object().get<UiRect>();

@@ -38,7 +38,8 @@ TEST_F(OnScreenControls, DraggingTheWheelRoundSteersTheTruckAndItSpringsBack) {
   }
   auto& wheel = component<SteeringWheelControl>("Driving Controls/Wheel");
   EXPECT_NEAR(wheel.angle(), 90, 5);
-  EXPECT_GT(VehicleControls::playerInput(rt).steer, 0.2f);
+  // Full lock is a third of a turn away: a quarter turn is three quarters of the lock.
+  EXPECT_NEAR(VehicleControls::playerInput(rt).steer, 0.75f, 0.05f);
   // The picture turns with it (clockwise on screen).
   EXPECT_NEAR(at("Driving Controls/Wheel/Picture").transform().localEulerAngles().z, 270, 5);
   pointer(cx + radius, cy, false);
@@ -104,6 +105,47 @@ TEST_F(OnScreenControls, OneFingerOnTheGasAndAnotherTurningTheWheel) {
   pointer(gas.centerX(), gas.centerY(), false);
   run(1);
   EXPECT_EQ(VehicleControls::playerInput(rt).throttle, 0);
+}
+
+TEST_F(OnScreenControls, TheWheelPictureTurnsWithKeyboardSteeringToo) {
+  VehicleControls::setScheme(2);
+  run(0.2);
+  rt.input().injectKey(Key::Right, true);
+  run(0.3);
+  // A full right lock with the keys shows the wheel at its lock, clockwise.
+  float z = at("Driving Controls/Wheel/Picture").transform().localEulerAngles().z;
+  EXPECT_NEAR(z, 360 - component<SteeringWheelControl>("Driving Controls/Wheel").maxAngle, 2);
+  rt.input().injectKey(Key::Right, false);
+  run(0.3);
+  z = at("Driving Controls/Wheel/Picture").transform().localEulerAngles().z;
+  EXPECT_TRUE(z < 1 || z > 359) << z;
+}
+
+TEST_F(OnScreenControls, AFingerSlidingFromLeftToRightPressesRight) {
+  VehicleControls::setScheme(0);
+  run(0.1);
+  ScreenRect left = rectOf("Driving Controls/Buttons/Left"), right = rectOf("Driving Controls/Buttons/Right");
+  pointer(left.centerX(), left.centerY(), true);
+  EXPECT_EQ(VehicleControls::playerInput(rt).steer, -1);
+  // Across the gap between them (still Left), then onto Right.
+  pointer((left.x + left.width + right.x) / 2, left.centerY());
+  EXPECT_EQ(VehicleControls::playerInput(rt).steer, -1);
+  pointer(right.centerX(), right.centerY());
+  EXPECT_EQ(VehicleControls::playerInput(rt).steer, 1);
+  auto& buttons = component<ControlButtons>("Driving Controls/Buttons");
+  EXPECT_FALSE(buttons.left);
+  // And back again, then lifted: nothing stays held.
+  pointer(left.centerX(), left.centerY());
+  EXPECT_EQ(VehicleControls::playerInput(rt).steer, -1);
+  pointer(left.centerX(), left.centerY(), false);
+  EXPECT_FALSE(buttons.left || buttons.right);
+  // A press on the gas never slides onto a steer button.
+  ScreenRect gas = rectOf("Driving Controls/Buttons/Gas");
+  pointer(gas.centerX(), gas.centerY(), true);
+  pointer(right.centerX(), right.centerY());
+  EXPECT_TRUE(buttons.throttle);
+  EXPECT_FALSE(buttons.right);
+  pointer(right.centerX(), right.centerY(), false);
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ void Input::injectTilt(float x, float y, float z, bool sensorPresent) {
   queue_.push_back({Event::Tilt, 0, sensorPresent, x, y, z});
 }
 
+void Input::injectPadAxis(PadAxis a, float value) {
+  queue_.push_back({Event::Axis, static_cast<int>(a), false, value});
+}
+void Input::injectPadPlugged(bool in) { queue_.push_back({Event::Plug, 0, in}); }
+
 void Input::releaseAll() {
   for (size_t i = 1; i < state_.size(); ++i)
     if (state_[i].held) queue_.push_back({Event::KeyEv, static_cast<int>(i), false});
@@ -74,6 +79,15 @@ void Input::beginFrame() {
       case Event::Button: apply(buttons_[e.code], e.down); break;
       case Event::Move: pointer_ = {e.x, e.y}; break;
       case Event::Touches: touches_ = e.code; break;
+      case Event::Axis: {
+        bool trigger = e.code >= static_cast<int>(PadAxis::LeftTrigger);
+        pad_[e.code] = std::clamp(e.x, trigger ? 0.0f : -1.0f, 1.0f);
+        break;
+      }
+      case Event::Plug:
+        pads_ = std::max(0, pads_ + (e.down ? 1 : -1));
+        if (pads_ == 0) std::fill(std::begin(pad_), std::end(pad_), 0.0f);
+        break;
       case Event::Finger: {
         auto it = std::find_if(extraTouches_.begin(), extraTouches_.end(), [&](auto& t) { return t.id == e.id; });
         if (e.down) {

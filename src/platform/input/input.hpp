@@ -26,6 +26,10 @@ std::string_view keyName(Key k);
 
 enum class PointerButton { Left = 0, Right = 1, Middle = 2 };
 
+// A gamepad's analog controls: the left stick (-1..1, right and up positive)
+// and the triggers (0..1). Several pads read as one: the last one moved.
+enum class PadAxis { LeftX = 0, LeftY = 1, LeftTrigger = 2, RightTrigger = 3 };
+
 struct Vec2f {
   float x = 0, y = 0;
 };
@@ -57,6 +61,9 @@ class Input {
   const std::vector<TouchPoint>& extraTouches() const { return extraTouches_; }
   // Device tilt as a gravity direction (x right, y up, z out of the screen), in g.
   float tiltX() const { return tilt_[0]; }
+  float padAxis(PadAxis a) const { return pad_[static_cast<int>(a)]; }
+  // Gamepads plugged in now.
+  int padCount() const { return pads_; }
   bool hasTiltSensor() const { return hasTilt_; }
 
   // Injection, applied at the next beginFrame().
@@ -67,6 +74,9 @@ class Input {
   // An extra finger: down (or moved while down) at x, y, or lifted.
   void injectTouch(long long id, float x, float y, bool down);
   void injectTilt(float x, float y, float z, bool sensorPresent = true);
+  void injectPadAxis(PadAxis a, float value);
+  // A pad plugged in (+1) or out (-1); the last one out lets go of the axes.
+  void injectPadPlugged(bool in);
   // Releases everything held (focus lost, scene driver reset).
   void releaseAll();
 
@@ -77,7 +87,7 @@ class Input {
     bool held = false, pressed = false, released = false;
   };
   struct Event {
-    enum Kind { KeyEv, Move, Button, Touches, Tilt, Finger } kind;
+    enum Kind { KeyEv, Move, Button, Touches, Tilt, Finger, Axis, Plug } kind;
     int code = 0;
     bool down = false;
     float x = 0, y = 0, z = 0;
@@ -93,6 +103,8 @@ class Input {
   int touches_ = 0;
   float tilt_[3] = {0, 0, 0};
   bool hasTilt_ = false;
+  float pad_[4] = {0, 0, 0, 0};
+  int pads_ = 0;
   std::vector<Event> queue_;
   std::vector<TouchPoint> extraTouches_;
 };

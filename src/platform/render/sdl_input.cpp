@@ -91,15 +91,28 @@ bool SdlInputTranslator::handle(const SDL_Event& e, Runtime& rt) {
       return true;
     }
     case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
         pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+        in.injectPadPlugged(true);
+      }
       return true;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
         SDL_GameControllerClose(it->second);
         pads_.erase(it);
+        in.injectPadPlugged(false);
       }
       return true;
+    case SDL_CONTROLLERAXISMOTION: {
+      float v = e.caxis.value >= 0 ? e.caxis.value / 32767.0f : e.caxis.value / 32768.0f;
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: in.injectPadAxis(PadAxis::LeftX, v); return true;
+        case SDL_CONTROLLER_AXIS_LEFTY: in.injectPadAxis(PadAxis::LeftY, -v); return true;  // SDL's y points down
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: in.injectPadAxis(PadAxis::LeftTrigger, v); return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: in.injectPadAxis(PadAxis::RightTrigger, v); return true;
+        default: return false;
+      }
+    }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       Key k = keyFromGamepad(e.cbutton.button);

@@ -146,8 +146,9 @@ void UiSystem::routePointer() {
     if (under) press(pressed_, *under, p.x, p.y);
     pressedNow = true;
   } else if (SceneObject* held = pressed_.get(); held && in.pointerHeld()) {
-    for (auto& w : pressablesOn(*held))
-      if (w) drag(*w, p.x, p.y);
+    if (!slide(pressed_, under, p.x, p.y))
+      for (auto& w : pressablesOn(*held))
+        if (w) drag(*w, p.x, p.y);
   }
   if (in.pointerReleased() && pressed_) {
     // A press in this same frame may have moved or hidden things.
@@ -166,8 +167,9 @@ void UiSystem::routeExtraTouches() {
       if (SceneObject* under = pressTargetFor(hitInLayout(t.position.x, t.position.y)))
         press(slot, *under, t.position.x, t.position.y);
     if (SceneObject* held = slot.get(); held && t.held && !t.pressed)
-      for (auto& w : pressablesOn(*held))
-        if (w) drag(*w, t.position.x, t.position.y);
+      if (!slide(slot, pressTargetFor(hitInLayout(t.position.x, t.position.y)), t.position.x, t.position.y))
+        for (auto& w : pressablesOn(*held))
+          if (w) drag(*w, t.position.x, t.position.y);
     if (t.released) {
       if (slot) {
         SceneObject* now = pressTargetFor(hitInLayout(t.position.x, t.position.y));
@@ -176,6 +178,22 @@ void UiSystem::routeExtraTouches() {
       touchPressed_.erase(t.id);
     }
   }
+}
+
+namespace {
+bool slides(SceneObject& o) {
+  auto* e = o.get<PointerEvents>();
+  return e && e->slideOver;
+}
+}  // namespace
+
+bool UiSystem::slide(Ref<SceneObject>& slot, SceneObject* under, float x, float y) {
+  SceneObject* held = slot.get();
+  if (!held || !under || under == held || under->parent() != held->parent()) return false;
+  if (!slides(*held) || !slides(*under)) return false;
+  release(slot, false);
+  press(slot, *under, x, y);
+  return true;
 }
 
 void UiSystem::press(Ref<SceneObject>& slot, SceneObject& target, float x, float y) {

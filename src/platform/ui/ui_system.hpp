@@ -88,6 +88,8 @@ class UiSystem : public System {
   int keyFloor() const;
   // `slot` holds what a pointer presses: pressed_ for the pointer, one entry
   // of touchPressed_ for each extra finger.
+  // A held press sliding from one slide-over control onto a sibling moves to it.
+  bool slide(Ref<SceneObject>& slot, SceneObject* under, float x, float y);
   void press(Ref<SceneObject>& slot, SceneObject& target, float x, float y);
   void release(Ref<SceneObject>& slot, bool overSameTarget);
   void routeExtraTouches();

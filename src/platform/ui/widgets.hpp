@@ -234,12 +234,15 @@ class Slider : public UiWidget {
 
 // Pointer down and up on any widget, for hold-to-act controls (a throttle
 // pedal): down when a press lands on it, up when that press ends, wherever
-// the pointer is then.
+// the pointer is then. With `slideOver`, a held press that slides onto a
+// sibling that also has it lets go of this one and presses that one (a
+// finger rocking between the left and right steer buttons).
 class PointerEvents : public UiPressable {
  public:
   IH_COMPONENT(PointerEvents)
   Bindings onPointerDown;
   Bindings onPointerUp;
+  bool slideOver = false;
 
   bool isHeld() const { return pressed(); }
   void addDownListener(std::function<void()> fn) { downListeners_.push_back(std::move(fn)); }
@@ -252,6 +255,7 @@ class PointerEvents : public UiPressable {
   static void describe(D& d) {
     d.field("onPointerDown", &PointerEvents::onPointerDown);
     d.field("onPointerUp", &PointerEvents::onPointerUp);
+    d.field("slideOver", &PointerEvents::slideOver);
   }
 
  private:

@@ -218,10 +218,8 @@ void VehicleController::updateFuel(const DriveInput& in, float dt) {
 void VehicleController::onPhysicsStep() {
   float dt = frameClock().fixedDuration;
   DriveInput in;
-  if (driverOwner_ && driver_ && driverOwner_->isActiveAndEnabled() && driver_->drive(*this, in)) {
-  } else if (canControl) {
-    in = playerInput();
-  }
+  drivenLastStep_ = driverOwner_ && driver_ && driverOwner_->isActiveAndEnabled() && driver_->drive(*this, in);
+  if (!drivenLastStep_ && canControl) in = playerInput();
   in.throttle = clamp01(in.throttle);
   in.brake = clamp01(in.brake);
   in.steer = clamp(in.steer, -1.0f, 1.0f);

@@ -166,7 +166,8 @@ class VehicleController : public Behaviour {
   void placeAt(Vec3 position, Quat rotation);
   // A driver that takes over from the player (nullptr gives control back).
   void setDriver(VehicleDriver* driver, Behaviour* owner);
-  bool driven() const { return driverOwner_ && driver_; }
+  // True when the last physics step took its input from the driver, not the player.
+  bool driven() const { return drivenLastStep_; }
 
   void onCreate() override;
   void onShow() override;
@@ -220,6 +221,7 @@ class VehicleController : public Behaviour {
   bool reversing_ = false;
   bool warnedNoWheels_ = false;
   VehicleDriver* driver_ = nullptr;
+  bool drivenLastStep_ = false;
   Ref<Behaviour> driverOwner_;
 };
 

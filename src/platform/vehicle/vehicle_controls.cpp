@@ -5,6 +5,7 @@
 
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
+#include "platform/vehicle/vehicle_controller.hpp"
 
 namespace ih {
 
@@ -94,16 +95,39 @@ bool VehicleControls::drivingLive(const Runtime& rt) {
 }
 bool VehicleControls::drivingLive() { return !Runtime::hasCurrent() || drivingLive(Runtime::current()); }
 
+namespace {
+// Keyboard, gamepad and the on-screen controls drive at once. Pedals add up
+// (the strongest wins); for steering, the source the player moved last wins,
+// and a source left alone never overrides another.
+enum Source { kKeys, kPad, kScreen, kSources };
+struct SteerSource {
+  float last = 0;
+  long long movedAt = -1;
+};
+SteerSource gSteer[kSources];
+long long gSteerTick = 0;
+
+float deadZoned(float v, float dz) {
+  if (std::fabs(v) < dz) return 0;
+  return (v - std::copysign(dz, v)) / (1 - dz);
+}
+}  // namespace
+
 DriveInput VehicleControls::playerInput(const Runtime& rt) {
   const Input& in = const_cast<Runtime&>(rt).input();
   DriveInput d;
   if (!drivingLive(rt)) return d;
+  float steer[kSources] = {0, 0, 0};
   if (in.held(Key::Up) || in.held(Key::W)) d.throttle = 1;
   if (in.held(Key::Down) || in.held(Key::S)) d.brake = 1;
-  float keySteer = 0;
-  if (in.held(Key::Left) || in.held(Key::A)) keySteer -= 1;
-  if (in.held(Key::Right) || in.held(Key::D)) keySteer += 1;
+  if (in.held(Key::Left) || in.held(Key::A)) steer[kKeys] -= 1;
+  if (in.held(Key::Right) || in.held(Key::D)) steer[kKeys] += 1;
   d.handbrake = in.held(Key::Space);
+
+  steer[kPad] = deadZoned(in.padAxis(PadAxis::LeftX), 0.15f);
+  d.throttle = std::max(d.throttle, deadZoned(in.padAxis(PadAxis::RightTrigger), 0.05f));
+  d.brake = std::max(d.brake, deadZoned(in.padAxis(PadAxis::LeftTrigger), 0.05f));
+
   if (VehicleControls* c = current(rt)) {
     const int scheme = VehicleControls::scheme(rt);
     DriveInput screen;
@@ -113,10 +137,17 @@ DriveInput VehicleControls::playerInput(const Runtime& rt) {
     d.throttle = std::max(d.throttle, screen.throttle);
     d.brake = std::max(d.brake, screen.brake);
     d.handbrake = d.handbrake || screen.handbrake;
-    d.steer = screen.steer;
+    steer[kScreen] = screen.steer;
   }
-  if (keySteer != 0) d.steer = keySteer;
-  d.steer = clamp(d.steer, -1.0f, 1.0f);
+
+  ++gSteerTick;
+  int pick = -1;
+  for (int s = 0; s < kSources; ++s) {
+    if (steer[s] != 0 && std::fabs(steer[s] - gSteer[s].last) > 1e-4f) gSteer[s].movedAt = gSteerTick;
+    gSteer[s].last = steer[s];
+    if (steer[s] != 0 && (pick < 0 || gSteer[s].movedAt > gSteer[pick].movedAt)) pick = s;
+  }
+  d.steer = pick < 0 ? 0.0f : clamp(steer[pick], -1.0f, 1.0f);
   return d;
 }
 
@@ -142,6 +173,10 @@ float TiltControl::steerFrom(const Input& input, const Screen& screen) const {
   if (input.hasTiltSensor()) {
     s = input.tiltX() / std::max(0.05f, fullLockTilt);
   } else {
+    // Without a sensor the pointer stands in, but only while the player holds
+    // it down off the pedals: a resting mouse or a press on the gas pedal
+    // must not steer.
+    if (!input.pointerHeld() || pedalsHeld_) return 0;
     float w = static_cast<float>(std::max(1, screen.width));
     s = input.pointerPosition().x / w * 2 - 1;
   }
@@ -153,6 +188,16 @@ float TiltControl::steerFrom(const Input& input, const Screen& screen) const {
 
 void TiltControl::addTo(DriveInput& in, const Input& input, const Screen& screen) const {
   in.steer += steerFrom(input, screen);
+}
+
+void TiltControl::onFrame() {
+  pedalsHeld_ = false;
+  SceneObject* canvas = object().parent();
+  if (!canvas) return;
+  std::vector<DrivePedals*> pedals;
+  canvas->getAllInChildren<DrivePedals>(pedals);
+  for (DrivePedals* p : pedals)
+    if (p->isActiveAndEnabled() && (p->throttle || p->brake || p->handbrake)) pedalsHeld_ = true;
 }
 
 // ---- Steering wheel --------------------------------------------------------------
@@ -186,6 +231,15 @@ void SteeringWheelControl::onFrame() {
   // Springs back in real time, so a paused game still shows a centred wheel.
   float step = returnSpeed * frameClock().unscaledFrameDuration;
   angle_ = angle_ > 0 ? std::max(0.0f, angle_ - step) : std::min(0.0f, angle_ + step);
+}
+
+float SteeringWheelControl::shownAngle() const {
+  if (held_) return angle_;
+  // Let go, it shows the truck's steering, whether keys, a pad or the wheel's
+  // own spring-back steer it.
+  if (VehicleController* v = VehicleController::activePlayerVehicle())
+    if (!v->driven()) return clamp(v->lastInput().steer, -1.0f, 1.0f) * maxAngle;
+  return angle_;
 }
 
 void SteeringWheelControl::addTo(DriveInput& in, const Input&, const Screen&) const {

@@ -11,7 +11,10 @@
 // - The controls hold no drawing: the UI calls their pointer methods (screen
 //   pixels, origin bottom-left) or their press/release methods, and reads
 //   their state to draw them.
-// - Keyboard drives whatever the scheme: arrows or WASD, Space the handbrake.
+// - Keyboard drives whatever the scheme: arrows or WASD, Space the handbrake;
+//   a gamepad too: the left stick steers, the right trigger drives, the left
+//   brakes. Pedals from every source add up; steering follows the source
+//   moved last, and one left alone never overrides another.
 //   Every scheme keeps a brake: the buttons' brake, the pedals (tilt, wheel,
 //   joystick) and the joystick pulled back.
 // - The player's driving input (keys, gamepad, on-screen controls) reaches
@@ -154,7 +157,7 @@ class DrivePedals : public OnScreenControl {
 };
 
 // Scheme 1: the device's tilt steers; without a sensor, the pointer's
-// horizontal position across the screen does.
+// horizontal position across the screen does while it is held (and not on a pedal).
 class TiltControl : public OnScreenControl {
  public:
   IH_COMPONENT(TiltControl)
@@ -169,6 +172,10 @@ class TiltControl : public OnScreenControl {
   bool servesScheme(int s) const override { return s == 1; }
   void addTo(DriveInput& in, const Input& input, const Screen& screen) const override;
   float steerFrom(const Input& input, const Screen& screen) const;
+  void onFrame() override;
+
+ private:
+  bool pedalsHeld_ = false;  // the pedals beside it are pressed (by the pointer, without a sensor)
 };
 
 // Scheme 2: a wheel dragged round about its centre; it springs back to the
@@ -178,7 +185,7 @@ class SteeringWheelControl : public OnScreenControl {
   IH_COMPONENT(SteeringWheelControl)
   Vec2 center{200, 200};     // screen pixels
   float radius = 150;        // pixels: presses within it grab the wheel
-  float maxAngle = 270;      // degrees either way for full lock
+  float maxAngle = 120;      // degrees either way for full lock
   float returnSpeed = 540;   // degrees per second back to the middle
   std::string picture = "car_steering";
 
@@ -198,6 +205,9 @@ class SteeringWheelControl : public OnScreenControl {
   void setPicture(const std::string& name) { picture = name; }
   // Degrees, clockwise positive (steers right).
   float angle() const { return angle_; }
+  // What the drawn wheel shows: its own angle while held, else the player
+  // vehicle's steering from any source.
+  float shownAngle() const;
   bool held() const { return held_; }
 
   bool servesScheme(int s) const override { return s == 2; }

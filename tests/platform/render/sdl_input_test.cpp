@@ -89,6 +89,60 @@ TEST_F(SdlInputTest, GamepadButtonsPressKeys) {
   EXPECT_EQ(keyFromGamepad(SDL_CONTROLLER_BUTTON_LEFTSTICK), Key::None);
 }
 
+TEST_F(SdlInputTest, GamepadStickAndTriggersReachTheAxes) {
+  auto axis = [&](Uint8 a, Sint16 v) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = a;
+    e.caxis.value = v;
+    send(e);
+  };
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed away from the player: up
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16384);
+  frames(1);
+  EXPECT_FLOAT_EQ(rt.input().padAxis(PadAxis::LeftX), 1);
+  EXPECT_FLOAT_EQ(rt.input().padAxis(PadAxis::LeftY), 1);
+  EXPECT_NEAR(rt.input().padAxis(PadAxis::RightTrigger), 0.5f, 1e-3f);
+  EXPECT_FLOAT_EQ(rt.input().padAxis(PadAxis::LeftTrigger), 0);
+}
+
+// A pad plugged in and out while the game runs, through SDL's own virtual
+// controller: its stick moves the axes, and unplugging it lets go of them.
+TEST_F(SdlInputTest, AGamepadPluggedInDrivesAndUnpluggedLetsGo) {
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << SDL_GetError();
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  auto pump = [&] {
+    SDL_GameControllerUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) send(e);
+    frames(1);
+  };
+  pump();
+  EXPECT_EQ(rt.input().padCount(), 1);
+  SDL_Joystick* stick = SDL_JoystickFromPlayerIndex(0);
+  if (!stick) stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+  ASSERT_NE(stick, nullptr);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 1);
+  pump();
+  EXPECT_FLOAT_EQ(rt.input().padAxis(PadAxis::LeftX), -1);
+  EXPECT_TRUE(rt.input().held(Key::Escape));  // Start pauses
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 0);
+  pump();
+  SDL_JoystickDetachVirtual(device);
+  pump();
+  EXPECT_EQ(rt.input().padCount(), 0);
+  EXPECT_FLOAT_EQ(rt.input().padAxis(PadAxis::LeftX), 0);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 TEST_F(SdlInputTest, MousePositionBecomesDrawablePixelsFromTheBottomLeft) {
   send(mouseButton(100, 60, true));
   frames(1);

@@ -206,20 +206,62 @@ TEST_F(Controls, EverySchemeHasABrakeOnScreen) {
   EXPECT_EQ(player().throttle, 0.0f);
 }
 
-TEST_F(Controls, TiltSteersFromTheSensorOrElseThePointer) {
+TEST_F(Controls, TiltSteersFromTheSensorOrElseThePointerWhileItIsHeldOffThePedals) {
   VehicleControls::setScheme(1);
   rt.screen().width = 1000;
   struct Case {
     bool sensor;
-    float tiltX, pointerX, steer;
+    float tiltX, pointerX;
+    bool pointerDown, onGas;
+    float steer;
   };
-  for (Case c : {Case{true, 0.45f, 0, 1}, Case{true, -0.9f, 0, -1}, Case{true, 0.01f, 0, 0},
-                 Case{false, 0, 1000, 1}, Case{false, 0, 0, -1}, Case{false, 0, 500, 0}, Case{false, 0, 762.5f, 0.5f}}) {
+  const Case cases[] = {
+      {true, 0.45f, 0, false, false, 1},     {true, -0.9f, 0, false, false, -1},
+      {true, 0.01f, 0, false, false, 0},     {true, 0.45f, 900, true, true, 1},  // the sensor steers, the gas held
+      {false, 0, 1000, true, false, 1},      {false, 0, 0, true, false, -1},
+      {false, 0, 500, true, false, 0},       {false, 0, 762.5f, true, false, 0.5f},
+      {false, 0, 0, false, false, 0},        // a resting mouse at the left edge: no lock
+      {false, 0, 900, true, true, 0},        // pressing the gas pedal on the right: no steering
+  };
+  for (const Case& c : cases) {
     rt.input().injectTilt(c.tiltX, -1, 0, c.sensor);
     rt.input().injectPointerMove(c.pointerX, 300);
+    rt.input().injectPointerButton(PointerButton::Left, c.pointerDown);
+    if (c.onGas) canvas.pedals->ThrottleDown(); else canvas.pedals->ThrottleUp();
     frames(1, kStep);
-    EXPECT_NEAR(player().steer, c.steer, 0.01f) << c.sensor << " " << c.tiltX << " " << c.pointerX;
+    EXPECT_NEAR(player().steer, c.steer, 0.01f) << c.sensor << " " << c.tiltX << " " << c.pointerX << " held "
+                                                << c.pointerDown << " gas " << c.onGas;
   }
+}
+
+TEST_F(Controls, TheSourceMovedLastSteersAndAnIdleOneNeverOverrides) {
+  VehicleControls::setScheme(0);
+  Input& in = rt.input();
+  auto step = [&] { frames(1, kStep); return player(); };
+  in.injectPadAxis(PadAxis::LeftX, 0.6f);
+  EXPECT_NEAR(step().steer, (0.6f - 0.15f) / 0.85f, 1e-3f);  // past the stick's dead zone
+  in.injectKey(Key::Left, true);
+  EXPECT_EQ(step().steer, -1);  // the keys, touched last
+  canvas.buttons->RightDown();
+  EXPECT_EQ(step().steer, 1);  // then the on-screen button
+  canvas.buttons->RightUp();
+  EXPECT_EQ(step().steer, -1);  // let go: the key still held steers, the stick does not jump in
+  in.injectKey(Key::Left, false);
+  EXPECT_NEAR(step().steer, (0.6f - 0.15f) / 0.85f, 1e-3f);  // and now the stick, still held
+  in.injectPadAxis(PadAxis::LeftX, 0.05f);
+  EXPECT_EQ(step().steer, 0);  // a resting stick's drift steers nothing
+  // Pedals from every source: the strongest counts.
+  in.injectPadAxis(PadAxis::RightTrigger, 0.5f);
+  EXPECT_NEAR(step().throttle, (0.5f - 0.05f) / 0.95f, 1e-3f);
+  in.injectKey(Key::Up, true);
+  EXPECT_EQ(step().throttle, 1);
+  in.injectKey(Key::Up, false);
+  in.injectPadAxis(PadAxis::RightTrigger, 0);
+  in.injectPadAxis(PadAxis::LeftTrigger, 1);
+  DriveInput d = step();
+  EXPECT_EQ(d.throttle, 0);
+  EXPECT_EQ(d.brake, 1);
+  in.injectPadAxis(PadAxis::LeftTrigger, 0);
 }
 
 TEST_F(Controls, SteeringWheelTurnsWithTheDragAndSpringsBack) {
