@@ -19,6 +19,7 @@
 #include "platform/core/data_folder.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
+#include "store_fixture.hpp"
 
 extern char** environ;
 
@@ -27,30 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ih_store_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    path = dir + "/settings.db";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  static std::string readFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static void writeFile(const std::string& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-  }
-  std::string dir, path;
-};
+using TempFolder = testing::StoreFolder;
 
 // ---- the four operations --------------------------------------------------------
 

@@ -12,6 +12,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/core/settings_store.hpp"
+#include "store_fixture.hpp"
 #include "support/child_process.hpp"
 
 namespace ih {
@@ -19,18 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StoreFaults : public ::testing::Test {
+class StoreFaults : public testing::StoreFolder {
  public:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ih_faults_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    path = dir + "/settings.db";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   // A store as the game leaves it: a few values, closed cleanly.
   void savedProgress() {
     auto s = SavedSettings::open(path);
@@ -50,7 +41,6 @@ class StoreFaults : public ::testing::Test {
     for (auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
     return names;
   }
-  std::string dir, path;
 };
 
 // ---- a full disk is not damage ---------------------------------------------------
