@@ -1,5 +1,8 @@
 // ironhaul: command line, data folder and store, the game's services, then
 // the windowed, headless or scripted driver.
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -116,6 +119,29 @@ bool loadFirstScene(ih::Runtime& rt, const std::string& name) {
   return false;
 }
 
+// SIGINT / SIGTERM during a script: the run stops between frames and says
+// where it was, instead of vanishing as if it had passed or failed.
+volatile std::sig_atomic_t gStopSignal = 0;
+extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
+
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &oldInt_);
+    sigaction(SIGTERM, &sa, &oldTerm_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+  }
+
+ private:
+  struct sigaction oldInt_ {}, oldTerm_ {};
+};
+
 // Runs a script; its leading "set" lines are carried out before the first
 // scene loads. With a display (and no --headless) it runs in the window, so
 // its screenshots show the game.
@@ -135,16 +161,17 @@ int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, co
       return true;
     };
   ih::app::ScriptRunner runner(rt, hooks, std::move(commands), opt.fixedDt);
+  StopSignals stopSignals;
   runner.applyLeadingSettings();
   if (!runner.failed()) {
     if (!loadFirstScene(rt, firstScene)) return 1;
     if (opt.headless) {
-      while (runner.beforeFrame() && !rt.quitRequested()) ih::ads::frameOrHold(rt, opt.fixedDt);
+      while (!gStopSignal && runner.beforeFrame() && !rt.quitRequested()) ih::ads::frameOrHold(rt, opt.fixedDt);
     } else {
       ih::app::WindowOptions w = windowOptions(opt);
       w.fixedFrameTime = true;
       w.step = [&runner](ih::Runtime& r, double dt) {
-        if (runner.beforeFrame())
+        if (!gStopSignal && runner.beforeFrame())
           ih::ads::frameOrHold(r, dt);
         else
           r.requestQuit();
@@ -154,6 +181,11 @@ int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, co
       if (code == ih::app::kNoWindow) std::fprintf(stderr, "ironhaul: no window could be opened; try --headless\n");
       if (code != 0) return code;
     }
+  }
+  if (int sig = gStopSignal) {
+    std::fprintf(stderr, "%s:%d: interrupted by %s before the script ended\n", name.c_str(), runner.currentLine(),
+                 sig == SIGINT ? "SIGINT" : "SIGTERM");
+    return 128 + sig;
   }
   if (runner.failed()) {
     std::fprintf(stderr, "%s:%s\n", name.c_str(), runner.failure().c_str() + 5);

@@ -1,6 +1,8 @@
 #include "app/script.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace ih::app {
@@ -42,6 +44,12 @@ std::optional<std::string> parseScript(const std::string& text, std::vector<Scri
     if (inWord) cmd.words.push_back(word);
     if (!cmd.words.empty()) out.push_back(std::move(cmd));
   }
+  // Nothing branches, so whatever follows a quit can never run: a mistake
+  // better said than silently skipped.
+  for (size_t i = 0; i + 1 < out.size(); ++i)
+    if (out[i].words[0] == "quit")
+      return "line " + std::to_string(out[i + 1].line) + ": never run: the script quits at line " +
+             std::to_string(out[i].line);
   return std::nullopt;
 }
 
@@ -86,6 +94,40 @@ std::optional<double> number(const std::string& s) {
   } catch (...) {
     return std::nullopt;
   }
+}
+
+// Bounds of what a script may ask for: past these a number is a typo, and
+// converting it to frames or a line number would overflow.
+constexpr double kMaxSeconds = 1e6;
+constexpr double kMaxFrames = 1e8;
+constexpr double kMaxLine = 1e9;
+
+// A number within [lo, hi]; whole numbers only when `whole`.
+std::optional<double> numberIn(const std::string& s, double lo, double hi, bool whole) {
+  auto v = number(s);
+  if (!v || *v < lo || *v > hi || (whole && *v != std::floor(*v))) return std::nullopt;
+  return v;
+}
+
+std::string text(double v) {
+  std::ostringstream o;
+  o.precision(10);
+  o << v;
+  return o.str();
+}
+
+std::string range(double lo, double hi) { return " from " + text(lo) + " to " + text(hi); }
+
+// The value of a saved int or float setting, as the store can hold it.
+std::optional<double> settingValue(bool isInt, const std::string& s) {
+  if (isInt)
+    return numberIn(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), true);
+  return numberIn(s, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), false);
+}
+
+std::string settingRange(bool isInt) {
+  return isInt ? "expected an integer" + range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+               : "expected a number a float can hold";
 }
 
 std::optional<bool> flag(const std::string& s) {
@@ -182,6 +224,11 @@ bool ScriptRunner::need(const ScriptCommand& c, size_t words) {
   return fail(c, "expected " + std::to_string(words - 1) + " argument(s)");
 }
 
+int ScriptRunner::currentLine() const {
+  if (pc_ == 0 || commands_.empty()) return 0;
+  return commands_[std::min(pc_, commands_.size()) - 1].line;
+}
+
 long long ScriptRunner::framesFor(double seconds) const {
   return std::max<long long>(1, std::llround(seconds / frameTime_));
 }
@@ -225,8 +272,8 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
        [](R& r, C c, Args& a) {
          const auto& w = c.words;
          if (w.size() == 3 && w[1] == "frames") {
-           auto n = number(w[2]);
-           if (!n || *n < 1) return r.fail(c, "expected a frame count");
+           auto n = numberIn(w[2], 1, kMaxFrames, true);
+           if (!n) return r.fail(c, "expected a frame count" + range(1, kMaxFrames));
            a.frames = static_cast<long long>(*n);
            return true;
          }
@@ -234,8 +281,8 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
            // wait until <expect words...> [within S]
            double within = 30;
            if (w.size() >= 5 && w[w.size() - 2] == "within") {
-             auto s = number(w.back());
-             if (!s || *s <= 0) return r.fail(c, "expected seconds after within");
+             auto s = numberIn(w.back(), 0, kMaxSeconds, false);
+             if (!s || *s <= 0) return r.fail(c, "expected seconds after within, more than 0 and at most " + text(kMaxSeconds));
              within = *s;
            }
            a.until = true;
@@ -243,8 +290,8 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
            return true;
          }
          if (!r.need(c, 2)) return false;
-         auto s = number(w[1]);
-         if (!s || *s < 0) return r.fail(c, "expected seconds");
+         auto s = numberIn(w[1], 0, kMaxSeconds, false);
+         if (!s) return r.fail(c, "expected seconds" + range(0, kMaxSeconds));
          a.frames = r.framesFor(*s);
          return true;
        },
@@ -304,8 +351,8 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
          if (!r.need(c, 3)) return false;
          a.key = keyFromName(c.words[1]);
          if (a.key == Key::None) return r.fail(c, "unknown key name");
-         auto s = number(c.words[2]);
-         if (!s || *s <= 0) return r.fail(c, "expected seconds");
+         auto s = numberIn(c.words[2], 0, kMaxSeconds, false);
+         if (!s || *s <= 0) return r.fail(c, "expected seconds, more than 0 and at most " + text(kMaxSeconds));
          a.frames = r.framesFor(*s);
          return true;
        },
@@ -318,11 +365,11 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
       {"set",
        [](R& r, C c, Args& a) {
          if (!r.need(c, 4)) return false;
-         auto v = number(c.words[3]);
-         if (!v) return r.fail(c, "expected a number");
          a.isInt = c.words[1] == "int";
          if (!a.isInt && c.words[1] != "float") return r.fail(c, "expected int or float");
-         if (a.isInt && *v != std::floor(*v)) return r.fail(c, "expected an integer");
+         if (!number(c.words[3])) return r.fail(c, "expected a number");
+         auto v = settingValue(a.isInt, c.words[3]);
+         if (!v) return r.fail(c, settingRange(a.isInt));
          a.name = c.words[2];
          a.value = *v;
          return true;
@@ -399,6 +446,8 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
     if (!want) return r.fail(c, "expected a number");
     if (!r.hooks_.getInt || !r.hooks_.getFloat) return r.fail(c, "this build has no settings store");
     a.isInt = c.words[at] == "int";
+    want = settingValue(a.isInt, c.words[at + 2]);
+    if (!want) return r.fail(c, settingRange(a.isInt));
     a.name = c.words[at + 1];
     a.value = *want;
     return true;
@@ -502,8 +551,8 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
        // file NAME PATTERN: some line matches; file NAME N PATTERN: line N (from 1) does.
        [](R& r, C c, size_t at, size_t count, Args& a) {
          if (count == 4) {
-           auto n = number(c.words[at + 2]);
-           if (!n || *n < 1 || *n != std::floor(*n)) return r.fail(c, "expected a line number");
+           auto n = numberIn(c.words[at + 2], 1, kMaxLine, true);
+           if (!n) return r.fail(c, "expected a line number" + range(1, kMaxLine));
            a.line = static_cast<size_t>(*n);
          } else if (!need(r, c, at, count, 2)) {
            return false;

@@ -89,6 +89,8 @@ class ScriptRunner {
   bool failed() const { return failed_; }
   bool finished() const { return done_; }
   const std::string& failure() const { return failure_; }
+  // The line of the command carried out last (0 before the first).
+  int currentLine() const;
 
  private:
   enum class Step { Next, Wait, Stop };

@@ -158,7 +158,7 @@ TEST_F(GameProcess, ASecondGameOnTheSameFolderSaysSoAndLeavesTheFirstOnesLogAndP
   std::string script = dir + "/hold.script";
   std::ofstream(script) << "set int \"Level Completed\" 5\n"
                            "wait frames 2\n"
-                           "wait until file release 1 go within 1000000\n"
+                           "wait until file release 1 go within 500000\n"
                            "quit\n";
   testing::Child first(game({"--headless", "--scene", "Empty", "--data-dir", data, "--script", script}), noDisplay());
   // Wait until the first game holds the folder.
@@ -287,6 +287,21 @@ TEST_F(GameProcess, AScriptWithoutADisplayRunsHeadless) {
   o.env["SDL_VIDEODRIVER"] = std::nullopt;
   ChildRun r = runChild(game({"--scene", "Empty", "--script", script, "--data-dir", dir + "/data"}), o);
   EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(GameProcess, AScriptStoppedBySigintOrSigtermSaysWhereAndExitsNonZero) {
+  std::string script = dir + "/long.script";
+  std::ofstream(script) << "wait frames 2\nwait 900000\nquit\n";
+  for (int sig : {SIGINT, SIGTERM}) {
+    testing::Child c(game({"--headless", "--scene", "Empty", "--script", script, "--data-dir", dir + "/data"}),
+                     noDisplay());
+    usleep(300 * 1000);
+    c.signal(sig);
+    ChildRun r = c.wait();
+    EXPECT_EQ(r.code, 128 + sig) << r.err;
+    EXPECT_EQ(r.err, script + ":2: interrupted by " + (sig == SIGINT ? "SIGINT" : "SIGTERM") +
+                         " before the script ended\n");
+  }
 }
 
 // ---- bad data ----------------------------------------------------------------------------
