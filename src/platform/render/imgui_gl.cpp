@@ -84,6 +84,8 @@ void ImGuiGl::refreshFonts() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTex_)));
+  // The GPU has its copy; the atlas's own (megabytes at the menus' text size) is not needed again.
+  atlas.ClearTexData();
 }
 
 void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
