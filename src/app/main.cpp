@@ -15,6 +15,7 @@
 #include "app/options.hpp"
 #include "app/script.hpp"
 #include "app/window_driver.hpp"
+#include "level/game_manager.hpp"
 #include "platform/ads/local_ads.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/asset_cache.hpp"
@@ -65,6 +66,16 @@ ih::app::ScriptHooks scriptHooks(ih::UiSystem& ui, const std::string& dataFolder
   h.getInt = [](const std::string& k) { return ih::SavedSettings::current().getInt(k); };
   h.getFloat = [](const std::string& k) { return ih::SavedSettings::current().getFloat(k); };
   h.autopilot = [](bool on) { ih::Autopilot::setEnabledGlobally(on); };
+  h.levelFlag = [](const std::string& name) -> std::optional<bool> {
+    ih::gameManager* gm = ih::gameManager::instance.get();
+    if (!gm) return std::nullopt;
+    if (name == "isGunAttach") return gm->isGunAttach;
+    if (name == "isMissionCompleted") return gm->isMissionCompleted;
+    if (name == "isObjective") return gm->isObjective;
+    if (name == "isPause") return gm->isPause;
+    if (name == "fading") return gm->FadeImage && gm->FadeImage->enabled();
+    return std::nullopt;
+  };
   return h;
 }
 

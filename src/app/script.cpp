@@ -536,6 +536,16 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          seen = "\"" + *text + "\"";
          return matches(a.pattern, *text);
        }},
+      {"flag", pathAndFlag,
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         auto on = r.hooks_.levelFlag ? r.hooks_.levelFlag(a.name) : std::nullopt;
+         if (!on) {
+           seen = "no such flag of a running level";
+           return false;
+         }
+         seen = *on ? "true" : "false";
+         return *on == a.on;
+       }},
       {"playing", pathAndFlag,
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
          SceneObject* o = r.object(a.name);

@@ -54,6 +54,9 @@ struct ScriptHooks {
   std::function<bool(SceneObject&, bool)> setToggle;
   std::function<std::optional<std::string>(SceneObject&)> labelText;
   std::function<std::optional<bool>(SceneObject&)> audioPlaying;
+  // A flag of the running level (isGunAttach, isMissionCompleted, fading…), or
+  // nothing when there is no level or no such flag.
+  std::function<std::optional<bool>(const std::string&)> levelFlag;
   std::function<void(const std::string&, int)> setInt;
   std::function<void(const std::string&, float)> setFloat;
   std::function<int(const std::string&)> getInt;

@@ -2,6 +2,7 @@
 
 #include "level/finish_trigger.hpp"
 #include "level/game_manager.hpp"
+#include "level/level_content.hpp"
 #include "level/level_objective.hpp"
 #include "platform/data/class_description.hpp"
 
@@ -14,6 +15,7 @@ void registerLevelClasses(ClassRegistry& r) {
   r.add<Timer>();
   r.add<FadeUi>();
   r.add<FinishTrigger>();
+  r.add<LevelContent>();
 }
 
 }  // namespace ih

@@ -244,18 +244,18 @@ TEST_F(PauseTest, RestartWithoutAModeLoadsTheFreeRideScene) {
 
 TEST_F(PauseTest, NextInCareerRaisesTheLevelNumberAndReloadsGamePlay) {
   play();
-  setInt(keys::LevelNumber, 3);
+  setInt(keys::LevelNumber, 5);
   gm().LevelCompleted();
   run(1.5);
   Ref<gameManager> old = gameManager::instance;
   ASSERT_TRUE(click("Canvas/ObjectiveComplete/Box/Next"));
-  EXPECT_EQ(getInt(keys::LevelNumber), 4);
+  EXPECT_EQ(getInt(keys::LevelNumber), 6);
   EXPECT_TRUE(active("Loading"));
   EXPECT_FALSE(active("Canvas/ObjectiveComplete"));
   EXPECT_EQ(rt.time().timeScale, 1.0);
   ASSERT_TRUE(reloadedInto("GamePlay", old));
-  // Level 4 has no object in this scene: the reloaded manager sends the player to the grid.
-  EXPECT_TRUE(log.contains("no level object for level number 4"));
+  // Level 6 has no object in this scene yet: the reloaded manager sends the player to the grid.
+  EXPECT_TRUE(log.contains("no level object for level number 6"));
   EXPECT_TRUE(runUntilScene("CareerLevels", 2));
 }
 

@@ -288,7 +288,7 @@ TEST_P(MissingLevel, LogsOneErrorAndGoesToTheModesGrid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MissingLevel,
-                         ::testing::Values(MissingLevelCase{"CareerPastTheLast", "GamePlay", kCareer, 1, "CareerLevels"},
+                         ::testing::Values(MissingLevelCase{"CareerPastTheLast", "GamePlay", kCareer, 6, "CareerLevels"},
                                            MissingLevelCase{"CareerNegative", "GamePlay", kCareer, -1, "CareerLevels"},
                                            MissingLevelCase{"FreeRide", "GamePlayFreeRide", kFreeRide, 3, "FreeLevels"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -6,11 +6,18 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/vehicle/vehicle_controller.hpp"
 
 namespace ih {
 
-Vec3 ChaseCamera::wanted(Vec3& lookAt) const {
-  Transform& t = target->transform();
+SceneObject* ChaseCamera::followed() const {
+  if (SceneObject* t = target.get(); t && t->activeInHierarchy()) return t;
+  VehicleController* v = VehicleController::activePlayerVehicle();
+  return v ? &v->object() : target.get();
+}
+
+Vec3 ChaseCamera::wanted(SceneObject& followed, Vec3& lookAt) const {
+  Transform& t = followed.transform();
   lookAt = t.position() + Vec3::up() * lookHeight;
   Vec3 back = t.forward();
   back.y = 0;
@@ -37,23 +44,25 @@ Vec3 ChaseCamera::wanted(Vec3& lookAt) const {
 }
 
 void ChaseCamera::snap() {
-  if (!target) return;
+  SceneObject* f = followed();
+  if (!f) return;
   Vec3 look;
-  transform().setPosition(wanted(look));
+  transform().setPosition(wanted(*f, look));
   transform().lookAt(look);
 }
 
 void ChaseCamera::onLateFrame() {
-  if (!target) return;
+  SceneObject* f = followed();
+  if (!f) return;
   Vec3 look;
-  Vec3 place = wanted(look);
+  Vec3 place = wanted(*f, look);
   float dt = frameClock().frameDuration;
   Vec3 now = transform().position();
   Vec3 next = lerp(now, place, clamp01(followSpeed * dt));
   // Smoothing never carries the camera through a wall: if the straight way
   // from the target to the smoothed place is blocked, take the safe place.
   if (PhysicsWorld* world = PhysicsWorld::of(object().runtime())) {
-    const Transform& root = target->transform();
+    const Transform& root = f->transform();
     auto isWall = [&root](const Collider& c) {
       if (c.transform().isChildOf(root)) return false;
       RigidBody* b = c.attachedBody();

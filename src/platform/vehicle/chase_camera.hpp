@@ -3,7 +3,8 @@
 // place pulls the camera in front of whatever it hits.
 //
 // `followDistance` is read every frame; setFollowDistance() is the call the
-// game uses to change it.
+// game uses to change it. While `target` is unset or hidden (a vehicle swapped
+// out), the camera follows the active player vehicle.
 #pragma once
 
 #include "platform/core/behaviour.hpp"
@@ -38,9 +39,11 @@ class ChaseCamera : public Behaviour {
 
   void onStart() override { snap(); }
   void onLateFrame() override;
+  // What the camera follows now.
+  SceneObject* followed() const;
 
  private:
-  Vec3 wanted(Vec3& lookAt) const;
+  Vec3 wanted(SceneObject& followed, Vec3& lookAt) const;
 };
 
 }  // namespace ih

@@ -1,0 +1,26 @@
+#include "level/level_content.hpp"
+
+#include <vector>
+
+#include "platform/core/log.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/data/scene_files.hpp"
+
+namespace ih {
+
+void LevelContent::onCreate() {
+  if (built_ || prefab.empty()) return;
+  built_ = true;
+  SceneObject* root = instantiatePrefab(runtime(), prefab, &object());
+  if (!root) {
+    errorLog("level content \"" + prefab + "\" could not be built for " + object().path());
+    return;
+  }
+  // Its children move up to the level object; the empty root goes.
+  std::vector<SceneObject*> children;
+  for (auto& c : root->children()) children.push_back(c.get());
+  for (SceneObject* c : children) c->transform().setParent(&object().transform(), true);
+  runtime().destroy(*root);
+}
+
+}  // namespace ih
