@@ -47,6 +47,7 @@ GameServices::GameServices(Runtime& rt, const BuildSettings& settings, const std
     : rt_(rt) {
   registerAllClasses();
   setLinks(settings.section("links"));
+  rt.setSceneAliases(settings.sceneAliases);
   ads::useAdSettings(settings.section("ads"));
   ads::AdSettings adSettings = ads::adSettings();
   mixer_ = std::make_unique<Mixer>(audioDevice, AssetCache(cacheFolder));

@@ -1,6 +1,7 @@
 #include "frontend/register_classes.hpp"
 
 #include "frontend/boot_screens.hpp"
+#include "frontend/car_selection.hpp"
 #include "frontend/grid_keys.hpp"
 #include "frontend/level_selection.hpp"
 #include "frontend/lock_badge.hpp"
@@ -8,6 +9,9 @@
 #include "frontend/mode_selection.hpp"
 #include "frontend/notice_panel.hpp"
 #include "frontend/overlays.hpp"
+#include "frontend/screen_extras.hpp"
+#include "frontend/store_manager.hpp"
+#include "frontend/vehicle_selection.hpp"
 #include "platform/data/class_description.hpp"
 
 namespace ih {
@@ -29,6 +33,13 @@ void registerFrontendClasses(ClassRegistry& r) {
   r.add<NoticePanel>();
   r.add<LockBadge>();
   r.add<LevelGridKeys>();
+  r.add<Car_Selection>();
+  r.add<StoreManager>();
+  r.add<VehicleSelection>();
+  r.add<RewardedVideo>();
+  r.add<SceneSwitch>();
+  r.add<ShownCaption>();
+  r.add<MenuKeys>();
 }
 
 }  // namespace ih

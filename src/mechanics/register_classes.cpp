@@ -7,6 +7,7 @@
 #include "mechanics/fuel_gauge.hpp"
 #include "mechanics/game_controller.hpp"
 #include "mechanics/hand_over.hpp"
+#include "mechanics/scene_props.hpp"
 #include "platform/data/class_description.hpp"
 
 namespace ih {
@@ -31,6 +32,7 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<jointGun>();
   r.add<enterInCar>();
   r.add<ExitingCar>();
+  r.add<SpinLogic>();
 }
 
 }  // namespace ih

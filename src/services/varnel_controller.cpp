@@ -159,9 +159,27 @@ void VarnelController::RequestAndLoadRewardedAd() {
     if (auto* c = self.get()) invokeAll(c->OnAdFailedToShowEvent);
   };
   rewardedAd->onEarnedReward = [self](const ads::Reward&) {
-    if (auto* c = self.get()) invokeAll(c->OnUserEarnedRewardEvent);
+    if (auto* c = self.get()) c->raiseEarnedReward();
   };
   rewardedAd->load(CreateAdRequest());
+}
+
+void VarnelController::raiseEarnedReward() {
+  invokeAll(OnUserEarnedRewardEvent);
+  // A copy: a listener may remove itself, or another, while it runs.
+  auto listeners = rewardListeners_;
+  for (auto& [id, fn] : listeners)
+    if (fn) fn();
+}
+
+int VarnelController::addRewardListener(std::function<void()> fn) {
+  int id = nextRewardListener_++;
+  rewardListeners_.emplace_back(id, std::move(fn));
+  return id;
+}
+
+void VarnelController::removeRewardListener(int id) {
+  std::erase_if(rewardListeners_, [id](const auto& l) { return l.first == id; });
 }
 
 void VarnelController::ShowRewardedAd() {

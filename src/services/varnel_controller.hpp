@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/ads/ads_sdk.hpp"
 #include "platform/core/behaviour.hpp"
@@ -43,6 +45,12 @@ class VarnelController : public Behaviour {
 
   // The live controller, or absent.
   static Ref<VarnelController> Instance;
+
+  // Code listeners of OnUserEarnedRewardEvent, run after its scene bindings.
+  // The controller comes with an earlier scene than the screens that pay a
+  // reward, so their scene data cannot bind to it; they listen while shown.
+  int addRewardListener(std::function<void()> fn);
+  void removeRewardListener(int id);
 
   // Start-up and the ad request.
   void Initialize();
@@ -115,6 +123,9 @@ class VarnelController : public Behaviour {
   void passOn(ads::Ad& ad);
   // Completes the pending rewarded callback once with `earned`.
   void completePending(bool earned);
+  void raiseEarnedReward();
+  std::vector<std::pair<int, std::function<void()>>> rewardListeners_;
+  int nextRewardListener_ = 1;
 };
 
 }  // namespace ih

@@ -56,6 +56,7 @@ class FrontendTest : public RuntimeTest {
     installSceneFiles(rt, IH_DEFAULT_ASSET_DIR);
     BuildSettings settings;
     ASSERT_TRUE(loadBuildSettings(IH_DEFAULT_ASSET_DIR, settings));
+    rt.setSceneAliases(settings.sceneAliases);
     setLinks(settings.section("links"));
     openedLinks().clear();
     setLinkOpener([](const std::string& url) {

@@ -365,6 +365,25 @@ TEST_F(AdControllerTest, ShowRewardedAdShowsEvenUnloadedAndLeavesANewOneLoading)
   EXPECT_EQ(seen("closed"), 1);
 }
 
+TEST_F(AdControllerTest, RewardListenersHearTheRewardAfterTheBindingsUntilRemoved) {
+  VarnelController* ctl = loadControllerScene("Boot");
+  frames(1);
+  ctl->Initialize();
+  std::vector<std::string> heard;
+  int first = 0;
+  first = ctl->addRewardListener([&] {
+    heard.push_back("first seen=" + std::to_string(seen("earnedReward")));
+    ctl->removeRewardListener(first);  // removing itself while it runs
+  });
+  ctl->addRewardListener([&] { heard.push_back("second"); });
+  ctl->ShowRewardedAd();
+  auto shown = ctl->rewardedAd;
+  ctl->ShowRewardedAd();
+  sdk.earnReward(shown->id());
+  sdk.earnReward(shown->id());
+  EXPECT_THAT(heard, ElementsAre("first seen=1", "second", "second"));
+}
+
 struct PendingCase {
   const char* name;
   bool adExists;

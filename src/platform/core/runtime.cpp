@@ -532,7 +532,13 @@ SceneObject* Runtime::findIncludingInactive(std::string_view nameOrPath) const {
 
 void Runtime::registerScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
 
-bool Runtime::sceneKnown(const std::string& name) const {
+const std::string& Runtime::sceneAnswering(const std::string& name) const {
+  auto it = sceneAliases_.find(name);
+  return it == sceneAliases_.end() ? name : it->second;
+}
+
+bool Runtime::sceneKnown(const std::string& asked) const {
+  const std::string& name = sceneAnswering(asked);
   return builders_.count(name) > 0 || (sceneSourceKnows_ && sceneSourceKnows_(name));
 }
 
@@ -551,7 +557,8 @@ std::shared_ptr<SceneLoadProgress> Runtime::loadSceneAsync(const std::string& na
   return asyncLoad_;
 }
 
-bool Runtime::buildScene(const std::string& name, std::unique_ptr<Scene>& out) {
+bool Runtime::buildScene(const std::string& asked, std::unique_ptr<Scene>& out) {
+  const std::string name = sceneAnswering(asked);
   out = std::make_unique<Scene>(name);
   auto it = builders_.find(name);
   bool known = it != builders_.end() || sceneSource_;

@@ -160,6 +160,12 @@ class Runtime {
     sceneSourceKnows_ = std::move(knows);
   }
   bool sceneKnown(const std::string& name) const;
+  // Names that another scene answers to ("LevelSelection" -> "ModeSelection"):
+  // loading an alias builds its target, and the loaded scene carries the
+  // target's name. One step only; an alias naming another alias is not followed.
+  void setSceneAliases(std::map<std::string, std::string> aliases) { sceneAliases_ = std::move(aliases); }
+  // The scene that loading `name` builds.
+  const std::string& sceneAnswering(const std::string& name) const;
   // Replaces the loaded scenes at the start of the next frame.
   void loadScene(const std::string& name);
   // Loads over a few frames; progress is readable meanwhile.
@@ -304,6 +310,7 @@ class Runtime {
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> persistent_;
   std::map<std::string, SceneBuilder> builders_;
+  std::map<std::string, std::string> sceneAliases_;
   SceneSource sceneSource_;
   std::function<bool(const std::string&)> sceneSourceKnows_;
   Scene* buildTarget_ = nullptr;

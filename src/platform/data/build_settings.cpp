@@ -41,7 +41,22 @@ bool loadBuildSettings(const std::string& assetDir, BuildSettings& out) {
     errorLog(file + ": field \"firstScene\": expected the name of a scene");
     return false;
   }
+  std::map<std::string, std::string> aliases;
+  if (auto a = doc.find("sceneAliases"); a != doc.end()) {
+    if (!a->is_object()) {
+      errorLog(file + ": field \"sceneAliases\": expected an object of scene names");
+      return false;
+    }
+    for (auto& [alias, target] : a->items()) {
+      if (!target.is_string() || target.get<std::string>().empty() || alias.empty()) {
+        errorLog(file + ": field \"sceneAliases\": \"" + alias + "\" must name a scene");
+        return false;
+      }
+      aliases[alias] = target.get<std::string>();
+    }
+  }
   out.firstScene = first->get<std::string>();
+  out.sceneAliases = std::move(aliases);
   out.raw = std::move(doc);
   return true;
 }

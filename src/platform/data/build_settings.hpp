@@ -1,11 +1,14 @@
 // The build's settings file, assets/settings.json.
 //
-//   { "firstScene": "Boot", "ads": { ... }, "links": { ... } }
+//   { "firstScene": "Boot", "sceneAliases": { "LevelSelection": "ModeSelection" },
+//     "ads": { ... }, "links": { ... } }
 //
-// This reader knows "firstScene" only; every other section is kept as it is
-// in `raw` for the part of the program that owns it (section("ads")).
+// This reader knows "firstScene" and "sceneAliases" (names a scene answers to
+// besides its own, handed to Runtime::setSceneAliases); every other section is
+// kept as it is in `raw` for the part of the program that owns it (section("ads")).
 #pragma once
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -13,6 +16,7 @@ namespace ih {
 
 struct BuildSettings {
   std::string firstScene;
+  std::map<std::string, std::string> sceneAliases;
   nlohmann::json raw = nlohmann::json::object();
 
   // The named top-level section, or an empty object when it is absent.

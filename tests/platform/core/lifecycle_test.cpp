@@ -264,6 +264,36 @@ TEST_F(Lifecycle, FailedSceneBuildKeepsTheCurrentScene) {
   for (auto& line : journal) EXPECT_EQ(line.rfind("Half.", 0), std::string::npos) << line;
 }
 
+TEST_F(Lifecycle, AnAliasBuildsItsTargetUnderTheTargetsName) {
+  int built = 0;
+  rt.registerScene("Modes", [&](Runtime& r, Scene&) {
+    ++built;
+    r.create("M");
+    return true;
+  });
+  rt.registerScene("Other", [](Runtime&, Scene&) { return true; });
+  rt.setSceneAliases({{"Levels", "Modes"}, {"Chain", "Levels"}, {"Nowhere", "Missing"}});
+  loadNow("Here", [](Runtime& r) { r.create("H"); });
+  EXPECT_TRUE(rt.sceneKnown("Levels"));
+  EXPECT_FALSE(rt.sceneKnown("Nowhere"));
+  // One step only: an alias of an alias names no scene.
+  EXPECT_FALSE(rt.sceneKnown("Chain"));
+
+  rt.loadScene("Levels");
+  frames(1);
+  EXPECT_EQ(rt.activeSceneName(), "Modes");
+  EXPECT_NE(rt.find("M"), nullptr);
+
+  auto progress = rt.loadSceneAsync("Levels");
+  for (int i = 0; i < 20 && !progress->done; ++i) frames(1);
+  EXPECT_TRUE(progress->done);
+  EXPECT_FALSE(progress->failed);
+  EXPECT_EQ(rt.activeSceneName(), "Modes");
+  EXPECT_EQ(built, 2);
+  // The alias's own name stays free for a real scene to be loaded under it.
+  EXPECT_EQ(rt.sceneAnswering("Other"), "Other");
+}
+
 TEST_F(Lifecycle, AsyncLoadReportsProgressThenSwaps) {
   rt.registerScene("Next", [](Runtime& r, Scene&) {
     r.create("N");

@@ -17,6 +17,8 @@ TEST(BuildSettings, TheShippedFileNamesTheFirstScene) {
   BuildSettings s;
   ASSERT_TRUE(loadBuildSettings(IH_DEFAULT_ASSET_DIR, s));
   EXPECT_EQ(s.firstScene, "Boot");
+  // No scene of that name: the garage's play button reaches the mode screen.
+  EXPECT_EQ(s.sceneAliases.at("LevelSelection"), "ModeSelection");
 }
 
 class BuildSettingsFile : public ::testing::Test {
@@ -56,6 +58,10 @@ TEST_F(BuildSettingsFile, ABadFileGivesOneClearLine) {
       {"{\"firstScene\": \"\"}", "settings.json: field \"firstScene\": expected the name of a scene"},
       {"{\"firstScene\": \"Boot\", \"ads\": {\"fillRate\": 1e400}}",
        "settings.json: field \"ads.fillRate\": number out of range: 1e400"},
+      {"{\"firstScene\": \"A\", \"sceneAliases\": [\"B\"]}",
+       "settings.json: field \"sceneAliases\": expected an object of scene names"},
+      {"{\"firstScene\": \"A\", \"sceneAliases\": {\"B\": 3}}", "settings.json: field \"sceneAliases\": \"B\" must name a scene"},
+      {"{\"firstScene\": \"A\", \"sceneAliases\": {\"B\": \"\"}}", "settings.json: field \"sceneAliases\": \"B\" must name a scene"},
   };
   for (const Case& c : cases) {
     fs::remove(dir + "/settings.json");

@@ -1,0 +1,124 @@
+// Behaviours the garage, store and showroom screens share around their own
+// screen classes.
+//   RewardedVideo  asks the ad controller for a rewarded video and passes its
+//                  reward to the screen (`onReward`) while the screen is shown
+//   SceneSwitch    a button handler that loads a named scene directly
+//   ShownCaption   the shown vehicle's or item's name and "4 / 10" position
+//   MenuKeys       the keyboard and gamepad on such a screen
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.hpp"
+#include "platform/data/class_description.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace ih {
+
+class VarnelController;
+
+class RewardedVideo : public Behaviour {
+ public:
+  IH_COMPONENT(RewardedVideo)
+  Bindings onReward;
+
+  void Watch();
+  // The reward itself, for a screen with no class of its own that pays it.
+  void PayCash();
+
+  void onShow() override { listen(); }
+  void onFrame() override { listen(); }
+  void onHide() override;
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("onReward", &RewardedVideo::onReward);
+    d.method("Watch", &RewardedVideo::Watch);
+    d.method("PayCash", &RewardedVideo::PayCash);
+  }
+
+ private:
+  // The controller may arrive after this screen's first step: each frame
+  // checks that the live one is the one listened to.
+  void listen();
+  Ref<VarnelController> heard_;
+  int listener_ = 0;
+};
+
+class SceneSwitch : public Behaviour {
+ public:
+  IH_COMPONENT(SceneSwitch)
+  void LoadNow(const std::string& scene);
+
+  template <class D>
+  static void describe(D& d) {
+    d.method("LoadNow", &SceneSwitch::LoadNow);
+  }
+};
+
+class ShownCaption : public Behaviour {
+ public:
+  IH_COMPONENT(ShownCaption)
+  Ref<SceneObject> screen;  // the object carrying the garage, store or showroom class
+  std::vector<std::string> names;
+  Ref<Label> nameText;
+  Ref<Label> positionText;
+
+  void onLateFrame() override;
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("screen", &ShownCaption::screen);
+    d.field("names", &ShownCaption::names);
+    d.field("nameText", &ShownCaption::nameText);
+    d.field("positionText", &ShownCaption::positionText);
+  }
+
+ private:
+  // The shown index and how many there are, or false without a screen class.
+  bool shown(int& index, int& count) const;
+};
+
+// Left and Right press the `left` and `right` buttons (the screen's own
+// arrows, so a key does exactly what a click does). Up, Down and Tab move a
+// highlight through `buttons`, skipping the ones that cannot be pressed; the
+// highlighted one shows its "Selected" child and is what Enter presses (it
+// becomes the canvas's default button). When the highlighted button goes
+// away the highlight returns to the first one that can be pressed, so a
+// screen lists its main action first. Escape is the canvas's back button.
+// While one of `modals` is up (a message, the loading screen) the keys are
+// left to it.
+class MenuKeys : public Behaviour {
+ public:
+  IH_COMPONENT(MenuKeys)
+  Ref<Canvas> canvas;
+  std::vector<Ref<Button>> buttons;
+  Ref<Button> left;
+  Ref<Button> right;
+  std::vector<Ref<SceneObject>> modals;
+
+  void onStart() override;
+  void onLateFrame() override;
+  // The highlighted button, or none.
+  Button* highlighted() const;
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("canvas", &MenuKeys::canvas);
+    d.field("buttons", &MenuKeys::buttons);
+    d.field("left", &MenuKeys::left);
+    d.field("right", &MenuKeys::right);
+    d.field("modals", &MenuKeys::modals);
+  }
+
+ private:
+  bool ready(int i) const;
+  int firstReady() const;
+  void move(int direction);
+  void showHighlight();
+  int at_ = -1;
+};
+
+}  // namespace ih
