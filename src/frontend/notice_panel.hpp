@@ -1,4 +1,4 @@
-// NoticePanel: a short message over a screen ("coming soon"), closed by its
+// NoticePanel: a short message over a screen, closed by its
 // own button or after `seconds` (real time, so it closes in a paused scene).
 #pragma once
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/register_classes.hpp"
+#include "mechanics/register_classes.hpp"
 #include "platform/ads/scripted_ads.hpp"
 #include "platform/analytics/test_analytics.hpp"
 #include "platform/audio/audio_classes.hpp"
@@ -48,6 +49,7 @@ class FrontendTest : public RuntimeTest {
     registerLoaderClasses(r);
     registerServicesClasses(r);
     registerFrontendClasses(r);
+    registerMechanicsClasses(r);  // the garage's turntable
   }
 
   void SetUp() override {
@@ -104,6 +106,14 @@ class FrontendTest : public RuntimeTest {
     frames(1);
     if (ok) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << path << ": " << why;
+  }
+  // Every saved key as "KEY=VALUE", sorted.
+  std::vector<std::string> savedKeys() const {
+    std::vector<std::string> out;
+    for (const auto& e : store->entries())
+      out.push_back(e.key + "=" + (e.type == SavedSettings::Type::Int ? std::to_string(e.intValue)
+                                                                       : numberText(e.floatValue)));
+    return out;
   }
   int calls(const std::string& prefix) const {
     int n = 0;

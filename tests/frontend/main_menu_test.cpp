@@ -298,15 +298,38 @@ TEST_F(MainMenuTest, PlayRequestsAnInterstitialThenLoadsModesBehindTheLoadingScr
   ASSERT_TRUE(runUntilScene("ModeSelection")) << ::testing::PrintToString(log.texts());
 }
 
-TEST_F(MainMenuTest, GarageShowsAComingSoonNoticeThatClosesAgain) {
+TEST_F(MainMenuTest, GarageOpensTheGarageBehindTheLoadingScreenWithoutAnAd) {
   open("MainMenu");
+  int clicksBefore = clickSound().playCount();
+  auto interstitial = ads.latest(ads::AdKind::Interstitial);
+  ASSERT_TRUE(interstitial);
+  ads.succeedLoad(interstitial->id());
   ASSERT_TRUE(click("MainMenu/Garage"));
-  EXPECT_TRUE(active("ComingSoon"));
-  EXPECT_EQ(rt.activeSceneName(), "MainMenu");
-  settle();
-  ASSERT_TRUE(click("ComingSoon/Panel/OK"));
-  EXPECT_FALSE(active("ComingSoon"));
-  EXPECT_TRUE(active("MainMenu"));
+  EXPECT_TRUE(active("Loading"));
+  EXPECT_EQ(clickSound().playCount(), clicksBefore + 1);
+  EXPECT_EQ(calls("show #" + std::to_string(interstitial->id())), 0);
+  ASSERT_TRUE(runUntilScene("Garage")) << ::testing::PrintToString(log.texts());
+}
+
+// The promise on the video button holds: each watched video pays the same
+// 1000 cash as the item store's reward, and the reward of a video watched
+// elsewhere is not paid again here.
+TEST_F(MainMenuTest, EachWatchedVideoPaysAThousandCash) {
+  store->setInt("Cash", 250);
+  open("MainMenu");
+  ASSERT_TRUE(click("MainMenu/WatchVideo"));
+  auto video = ads.latest(ads::AdKind::Rewarded);
+  ASSERT_TRUE(video);
+  ads.earnReward(video->id());
+  EXPECT_EQ(store->getInt("Cash"), 1250);
+  ads.earnReward(video->id());
+  EXPECT_EQ(store->getInt("Cash"), 2250);
+
+  rt.registerScene("Elsewhere", [](Runtime&, Scene&) { return true; });
+  rt.loadScene("Elsewhere");
+  frames(2);
+  ads.earnReward(video->id());
+  EXPECT_EQ(store->getInt("Cash"), 2250) << "the menu no longer listens once it is gone";
 }
 
 }  // namespace
