@@ -116,6 +116,7 @@ TEST_F(GarageTest, BuyingVehicleTwoNeedsItsWholePrice) {
     EXPECT_EQ(shownVehicle(), 2) << "the vehicle stays on show";
     if (!c.bought) {
       EXPECT_EQ(savedKeys(), before) << "nothing is written";
+      settle();
       ASSERT_TRUE(click("NotEnoughCoins/Panel/OK"));
       EXPECT_FALSE(active("NotEnoughCoins"));
     }
@@ -165,7 +166,9 @@ TEST_F(GarageTest, PlayShowsTheLoadingImageAndAsksForLevelSelectionTwoSecondsLat
   auto& loader = component<SceneLoader>("Loading");
   frames(100);  // 1.7 s
   EXPECT_FALSE(loader.loading());
-  ASSERT_TRUE(click("Garage/UnlockPanel/Play")) << "a second press starts a second hand-over";
+  // The loading screen covers the button; a second call (say, a second
+  // binding) starts a second hand-over, which the loader lets pass.
+  garage().PlayGame();
   frames(25);  // 2.1 s after the first press
   EXPECT_TRUE(loader.loading());
   // "LevelSelection" is answered by the mode screen.

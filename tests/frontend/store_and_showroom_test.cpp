@@ -89,6 +89,7 @@ TEST_F(StoreTest, BuyingNeedsTheWholePriceAndAsksFirst) {
     EXPECT_EQ(active("ConfirmBuy"), c.offered) << c.cashOffset;
     EXPECT_EQ(active("NotEnoughCash"), !c.offered) << c.cashOffset;
     EXPECT_EQ(savedKeys(), keysBefore) << "asking writes nothing";
+    settle();
     if (!c.offered) {
       ASSERT_TRUE(click("NotEnoughCash/Panel/OK"));
       EXPECT_FALSE(active("NotEnoughCash"));
@@ -108,6 +109,7 @@ TEST_F(StoreTest, NoClosesTheConfirmationWithoutASale) {
   open("Store");
   next(2);
   ASSERT_TRUE(click("Store/Actions/Buy"));
+  settle();
   ASSERT_TRUE(click("ConfirmBuy/Panel/No"));
   EXPECT_FALSE(active("ConfirmBuy"));
   EXPECT_EQ(store->getInt("Cash"), 5000);
@@ -173,6 +175,7 @@ TEST_F(StoreTest, VideoBuySelectPlayReachesTheModeScreen) {
   ads.earnReward(ads.latest(ads::AdKind::Rewarded)->id());
   next(1);
   ASSERT_TRUE(click("Store/Actions/Buy"));
+  settle();
   ASSERT_TRUE(click("ConfirmBuy/Panel/Yes"));
   ASSERT_TRUE(click("Store/Actions/Select"));
   EXPECT_EQ(store->getInt("EquipedItem"), 1);
