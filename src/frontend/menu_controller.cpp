@@ -122,6 +122,7 @@ void MenuController::MusicController() { saveAudioToggle(keys::MusicValue, Music
 void MenuController::ctrlButtons() { handleSchemeToggle(schemeToggles(), SchemeToggle::Buttons, kSchemeSteps); }
 void MenuController::ctrlSteering() { handleSchemeToggle(schemeToggles(), SchemeToggle::Steering, kSchemeSteps); }
 void MenuController::ctrlTilt() { handleSchemeToggle(schemeToggles(), SchemeToggle::Tilt, kSchemeSteps); }
+void MenuController::ctrlJoystick() { handleSchemeToggle(schemeToggles(), SchemeToggle::Joystick, kSchemeSteps); }
 void MenuController::SetMobileController(int index) { useSchemeIndex(index); }
 
 }  // namespace ih

@@ -20,6 +20,7 @@ class MenuController : public Behaviour {
   Ref<SceneObject> Loading;
   Ref<SceneObject> ExitPanel;
   Ref<Toggle> Sound, Music, Steering, Buttons, Tilt;
+  Ref<Toggle> Joystick;  // the joystick scheme's toggle; absent in older panels
   Ref<AudioSource> ClickSound;
   Ref<AudioSource> MenuMusic;
 
@@ -45,6 +46,7 @@ class MenuController : public Behaviour {
   void ctrlButtons();
   void ctrlSteering();
   void ctrlTilt();
+  void ctrlJoystick();
   void SetMobileController(int index);
 
   template <class D>
@@ -59,6 +61,7 @@ class MenuController : public Behaviour {
     d.field("Steering", &MenuController::Steering);
     d.field("Buttons", &MenuController::Buttons);
     d.field("Tilt", &MenuController::Tilt);
+    d.field("Joystick", &MenuController::Joystick);
     d.field("ClickSound", &MenuController::ClickSound);
     d.field("MenuMusic", &MenuController::MenuMusic);
     d.method("ModesSelection", &MenuController::ModesSelection);
@@ -79,6 +82,7 @@ class MenuController : public Behaviour {
     d.method("ctrlButtons", &MenuController::ctrlButtons);
     d.method("ctrlSteering", &MenuController::ctrlSteering);
     d.method("ctrlTilt", &MenuController::ctrlTilt);
+    d.method("ctrlJoystick", &MenuController::ctrlJoystick);
     d.method("SetMobileController", &MenuController::SetMobileController);
   }
 
@@ -86,7 +90,7 @@ class MenuController : public Behaviour {
   void writeFirstRunDefaults();
   void restoreAudio();
   void restoreSchemeToggles();
-  SchemeToggles schemeToggles() const { return {Buttons, Steering, Tilt}; }
+  SchemeToggles schemeToggles() const { return {Buttons, Steering, Tilt, Joystick}; }
   // The menu switches the scheme before it writes the keys.
   static constexpr SchemeSteps kSchemeSteps = SchemeSteps::SwitchThenWrite;
 };

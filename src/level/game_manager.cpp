@@ -129,6 +129,7 @@ void gameManager::onStart() {
   ctrlButtons();
   ctrlSteering();
   ctrlTilt();
+  ctrlJoystick();  // last: it leaves the three keys as the handlers above left them
 }
 
 Sequence gameManager::Level_7_Settings() {
@@ -520,6 +521,7 @@ void gameManager::restoreControlScheme() {
 void gameManager::ctrlButtons() { handleSchemeToggle(schemeToggles(), SchemeToggle::Buttons, kSchemeSteps); }
 void gameManager::ctrlSteering() { handleSchemeToggle(schemeToggles(), SchemeToggle::Steering, kSchemeSteps); }
 void gameManager::ctrlTilt() { handleSchemeToggle(schemeToggles(), SchemeToggle::Tilt, kSchemeSteps); }
+void gameManager::ctrlJoystick() { handleSchemeToggle(schemeToggles(), SchemeToggle::Joystick, kSchemeSteps); }
 
 void gameManager::GameSound() { applyVolume(ClickSound, readFloat(keys::SoundValue)); }
 void gameManager::GameMusic() { applyVolume(MenuMusic, readFloat(keys::MusicValue)); }

@@ -59,6 +59,7 @@ class gameManager : public Behaviour {
   bool isfuelfill = false;
   Ref<Label> Timer;
   Ref<Toggle> Sound, Music, Steering, Buttons, Tilt;
+  Ref<Toggle> Joystick;  // the joystick scheme's toggle; absent in older panels
   Ref<Label> ParkingTimerText;
   Ref<SceneObject> Drv_Ui;
   Ref<Image> FadeImage;
@@ -124,6 +125,7 @@ class gameManager : public Behaviour {
   void ctrlButtons();
   void ctrlSteering();
   void ctrlTilt();
+  void ctrlJoystick();
   void SetMobileController(int index);
   void GameSound();
   void GameMusic();
@@ -159,7 +161,7 @@ class gameManager : public Behaviour {
   Sequence WaitingUnPause();
   Sequence WaitforUi();
   void restoreControlScheme();
-  SchemeToggles schemeToggles() const { return {Buttons, Steering, Tilt}; }
+  SchemeToggles schemeToggles() const { return {Buttons, Steering, Tilt, Joystick}; }
   // The gameplay panel writes the keys before it switches the scheme.
   static constexpr SchemeSteps kSchemeSteps = SchemeSteps::WriteThenSwitch;
   void applyAudioPreferences();
@@ -196,6 +198,7 @@ void gameManager::describe(D& d) {
   d.field("Steering", &gameManager::Steering);
   d.field("Buttons", &gameManager::Buttons);
   d.field("Tilt", &gameManager::Tilt);
+  d.field("Joystick", &gameManager::Joystick);
   d.field("ParkingTimerText", &gameManager::ParkingTimerText);
   d.field("Drv_Ui", &gameManager::Drv_Ui);
   d.field("FadeImage", &gameManager::FadeImage);
@@ -250,6 +253,7 @@ void gameManager::describe(D& d) {
   d.method("ctrlButtons", &gameManager::ctrlButtons);
   d.method("ctrlSteering", &gameManager::ctrlSteering);
   d.method("ctrlTilt", &gameManager::ctrlTilt);
+  d.method("ctrlJoystick", &gameManager::ctrlJoystick);
   d.method("GameSound", &gameManager::GameSound);
   d.method("GameMusic", &gameManager::GameMusic);
   d.method("Position", &gameManager::Position);

@@ -12,6 +12,7 @@ const char* keyOf(SchemeToggle which) {
     case SchemeToggle::Buttons: return keys::Buttons;
     case SchemeToggle::Steering: return keys::Steering;
     case SchemeToggle::Tilt: return keys::Tilt;
+    case SchemeToggle::Joystick: return keys::Joystick;
   }
   return keys::Buttons;
 }
@@ -29,6 +30,7 @@ int schemeIndex(SchemeToggle which) {
     case SchemeToggle::Buttons: return 0;
     case SchemeToggle::Tilt: return 1;
     case SchemeToggle::Steering: return 2;
+    case SchemeToggle::Joystick: return 3;
   }
   return 0;
 }
@@ -40,15 +42,24 @@ void useSchemeIndex(int index) {
 std::optional<SchemeToggle> savedScheme() {
   for (SchemeToggle t : kKeyOrder)
     if (readInt(keyOf(t)) == 1) return t;
+  if (readInt(keys::Joystick) == 1) return SchemeToggle::Joystick;
   return std::nullopt;
 }
 
 void writeSchemeChoice(SchemeToggle which, bool on) {
+  if (which == SchemeToggle::Joystick && !on) {
+    writeInt(keys::Joystick, 0);
+    return;
+  }
   for (SchemeToggle t : kKeyOrder) writeInt(keyOf(t), on && t == which ? 1 : 0);
+  writeInt(keys::Joystick, on && which == SchemeToggle::Joystick ? 1 : 0);
 }
 
 bool SchemeToggles::isOn(SchemeToggle which) const {
-  const Ref<Toggle>& t = which == SchemeToggle::Buttons ? buttons : which == SchemeToggle::Steering ? steering : tilt;
+  const Ref<Toggle>& t = which == SchemeToggle::Buttons    ? buttons
+                        : which == SchemeToggle::Steering ? steering
+                        : which == SchemeToggle::Tilt     ? tilt
+                                                          : joystick;
   return t && t->isOn();
 }
 
@@ -56,12 +67,14 @@ void SchemeToggles::untickOthers(SchemeToggle which) const {
   if (which != SchemeToggle::Buttons) setQuietly(buttons, false);
   if (which != SchemeToggle::Steering) setQuietly(steering, false);
   if (which != SchemeToggle::Tilt) setQuietly(tilt, false);
+  if (which != SchemeToggle::Joystick) setQuietly(joystick, false);
 }
 
 void SchemeToggles::showChoice(std::optional<SchemeToggle> choice) const {
   setQuietly(tilt, choice == SchemeToggle::Tilt);
   setQuietly(buttons, choice == SchemeToggle::Buttons);
   setQuietly(steering, choice == SchemeToggle::Steering);
+  setQuietly(joystick, choice == SchemeToggle::Joystick);
 }
 
 void handleSchemeToggle(const SchemeToggles& toggles, SchemeToggle which, SchemeSteps steps) {

@@ -11,36 +11,41 @@
 
 namespace ih {
 
-// The three scheme toggles and the keys that stand for them.
-enum class SchemeToggle { Buttons, Steering, Tilt };
+// The scheme toggles and the keys that stand for them. The joystick's key
+// comes after the other three: it is read only when none of them is 1, and
+// its handler never changes them except to clear them when it is chosen.
+enum class SchemeToggle { Buttons, Steering, Tilt, Joystick };
 
 // The vehicle package's index for the scheme a toggle chooses:
-// Buttons 0, Tilt 1, Steering 2 (3, the joystick, has no toggle).
+// Buttons 0, Tilt 1, Steering 2, Joystick 3.
 int schemeIndex(SchemeToggle which);
 // Switches the vehicle package to scheme 0..3 for the rest of the run; any
 // other index is ignored.
 void useSchemeIndex(int index);
 
 // The saved choice: the first of "Buttons", "Steering", "Tilt" that reads
-// exactly 1, or none.
+// exactly 1, else "Joystick" if it does, or none.
 std::optional<SchemeToggle> savedScheme();
 
 // Writes "Buttons", "Steering" and "Tilt", in that order: 1 for `which` when
 // `on`, 0 for every other key. Turning a toggle off so clears all three.
+// Then "Joystick": 0 after any of the three; for the joystick itself, on
+// writes the three 0 and "Joystick" 1, off writes "Joystick" 0 alone.
 void writeSchemeChoice(SchemeToggle which, bool on);
 
-// A settings panel's three scheme toggles; any of them may be absent.
+// A settings panel's scheme toggles; any of them may be absent.
 // Every change here is made without running the toggles' handlers.
 struct SchemeToggles {
   Ref<Toggle> buttons;
   Ref<Toggle> steering;
   Ref<Toggle> tilt;
+  Ref<Toggle> joystick;
 
   bool isOn(SchemeToggle which) const;
-  // Turns off the other two, in Buttons, Steering, Tilt order.
+  // Turns off the others, in Buttons, Steering, Tilt, Joystick order.
   void untickOthers(SchemeToggle which) const;
   // Shows `choice` alone on (all off for none); set in the order Tilt,
-  // Buttons, Steering.
+  // Buttons, Steering, Joystick.
   void showChoice(std::optional<SchemeToggle> choice) const;
 };
 

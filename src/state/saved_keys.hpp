@@ -14,6 +14,8 @@ inline constexpr const char* MusicValue = "Music Value";
 inline constexpr const char* Buttons = "Buttons";
 inline constexpr const char* Steering = "Steering";
 inline constexpr const char* Tilt = "Tilt";
+// The joystick scheme's own key, beside the three above: 1 when chosen.
+inline constexpr const char* Joystick = "Joystick";
 inline constexpr const char* Controlls = "Controlls";
 inline constexpr const char* Modes = "Modes";
 inline constexpr const char* LevelNumber = "Level Number";

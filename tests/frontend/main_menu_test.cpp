@@ -145,6 +145,34 @@ TEST_F(MainMenuTest, SchemeHandlersKeepOneKeyAndUntickTheOthersWithoutCascading)
   EXPECT_EQ(schemeKeys(), (std::vector<int>{0, 0, 0}));
 }
 
+TEST_F(MainMenuTest, TheJoystickHasItsOwnToggleAndKeyBesideTheThree) {
+  open("MainMenu");
+  ASSERT_TRUE(click("MainMenu/Settings"));
+  settle();
+  ASSERT_TRUE(ui.setToggle(toggle("Joystick").object(), true));
+  EXPECT_EQ(VehicleControls::scheme(), 3);
+  EXPECT_EQ(schemeKeys(), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(store->getInt("Joystick"), 1);
+  EXPECT_EQ(schemeToggles(), (std::vector<bool>{false, false, false}));
+  // The next visit shows it chosen.
+  ASSERT_TRUE(rt.loadSceneNow("MainMenu"));
+  frames(1);
+  EXPECT_TRUE(toggle("Joystick").isOn());
+  // Choosing another scheme clears it, and the three keys behave as always.
+  ASSERT_TRUE(click("MainMenu/Settings"));
+  settle();
+  ASSERT_TRUE(ui.setToggle(toggle("Buttons").object(), true));
+  EXPECT_EQ(VehicleControls::scheme(), 0);
+  EXPECT_EQ(schemeKeys(), (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ(store->getInt("Joystick"), 0);
+  EXPECT_FALSE(toggle("Joystick").isOn());
+  // Turning the joystick off touches its key alone.
+  ASSERT_TRUE(ui.setToggle(toggle("Joystick").object(), true));
+  ASSERT_TRUE(ui.setToggle(toggle("Joystick").object(), false));
+  EXPECT_EQ(store->getInt("Joystick"), 0);
+  EXPECT_EQ(VehicleControls::scheme(), 3);
+}
+
 TEST_F(MainMenuTest, UntickingEachSchemeToggleSavesOffAndTheNextVisitShowsIt) {
   for (const char* name : {"Buttons", "Steering", "Tilt"}) {
     store->setInt("First Time Play", 1);

@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kButtonsToggle = "Canvas/SettingPanel/Box/ButtonsOption/Buttons";
 constexpr const char* kSteeringToggle = "Canvas/SettingPanel/Box/SteeringOption/Steering";
 constexpr const char* kTiltToggle = "Canvas/SettingPanel/Box/TiltOption/Tilt";
+constexpr const char* kJoystickToggle = "Canvas/SettingPanel/Box/JoystickOption/Joystick";
 
 class SetupTest : public GameplayTest {
  protected:
@@ -55,6 +56,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SchemeCase{"SteeringBeatsTilt", 0, 1, 1, 2, false, true, false, 0},
                       SchemeCase{"OnlyExactlyOneCounts", 2, 5, 1, 1, false, false, true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupTest, AJoystickChoiceIsUsedInEveryGameplaySceneAndKeptWhileTheThreeKeysStayZero) {
+  for (const char* scene : {"GamePlay", "GamePlayFreeRide"}) {
+    firstRunKeys(kCareer, 0);
+    setInt(keys::Steering, 0);
+    setInt(keys::Joystick, 1);
+    VehicleControls::setScheme(0);
+    load(scene);
+    frames(2);
+    EXPECT_EQ(VehicleControls::scheme(), 3) << scene;
+    EXPECT_TRUE(toggleOn(kJoystickToggle)) << scene;
+    EXPECT_FALSE(toggleOn(kButtonsToggle) || toggleOn(kSteeringToggle) || toggleOn(kTiltToggle)) << scene;
+    EXPECT_EQ(getInt(keys::Joystick), 1) << scene;
+    EXPECT_EQ(getInt(keys::Buttons) + getInt(keys::Steering) + getInt(keys::Tilt), 0) << scene;
+  }
+  // Chosen on the gameplay panel, in place of tilt: the keys as the panel writes them.
+  setInt(keys::Joystick, 0);
+  setInt(keys::Tilt, 1);
+  load("GamePlay");
+  frames(2);
+  ASSERT_EQ(getInt(keys::Tilt), 1);
+  component<Toggle>(kJoystickToggle).setIsOn(true);
+  frames(1);
+  EXPECT_EQ(VehicleControls::scheme(), 3);
+  EXPECT_EQ(getInt(keys::Tilt), 0);
+  EXPECT_EQ(getInt(keys::Joystick), 1);
+  EXPECT_FALSE(toggleOn(kTiltToggle));
+}
 
 TEST_F(SetupTest, AfterTheFreshInstallSceneTheNextSceneSwitchesNothing) {
   firstRunKeys(kCareer, 0);
