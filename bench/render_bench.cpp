@@ -7,6 +7,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -120,6 +122,15 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
   if (!ih::loadBuildSettings(IH_DEFAULT_ASSET_DIR, build)) return state.SkipWithError("no settings file");
   auto store = ih::openSavedSettings("");
   std::vector<double> frames;
+  // CPU of the whole process (the software renderer's threads too) over the
+  // measured frames: a figure a busy machine does not inflate the way it
+  // does wall time.
+  auto cpuNow = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+  };
+  double cpuFrom = 0, cpuTo = 0;
   for (auto _ : state) {
     ih::Runtime rt;
     rt.addSystem(store.get());
@@ -150,7 +161,9 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
       w.fixedFrameTime = true;
       w.step = [&](ih::Runtime& r, double dt) {
         auto now = std::chrono::steady_clock::now();
+        if (going && counted == 0) cpuFrom = cpuNow();
         if (going && counted++ >= 0) frames.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        if (counted == kMeasured) cpuTo = cpuNow();
         last = now;
         if (counted >= kMeasured || !runner.beforeFrame()) return r.requestQuit();
         ih::ads::frameOrHold(r, dt);
@@ -166,6 +179,7 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
   double median = frames[frames.size() / 2], p90 = frames[frames.size() * 9 / 10];
   state.counters["median_ms"] = median;
   state.counters["p90_ms"] = p90;
+  state.counters["cpu_ms_per_frame"] = (cpuTo - cpuFrom) / static_cast<double>(frames.size());
   char label[96];
   std::snprintf(label, sizeof label, "median %.1f ms, %s the %.0f ms budget", median,
                 median <= budgetMs ? "within" : "over", budgetMs);
