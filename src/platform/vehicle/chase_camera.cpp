@@ -10,42 +10,82 @@
 
 namespace ih {
 
+namespace {
+Vec3 flat(Vec3 v) {
+  v.y = 0;
+  return length(v) < 1e-4f ? Vec3{} : normalize(v);
+}
+float flatSpeed(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+// Anything belonging to the followed vehicle (its body, a towed trailer below
+// it) is not a wall.
+RaycastFilter wallsFor(const Transform& root) {
+  return [&root](const Collider& c) {
+    if (c.transform().isChildOf(root)) return false;
+    RigidBody* b = c.attachedBody();
+    return !(b && b->transform().isChildOf(root));
+  };
+}
+}  // namespace
+
 SceneObject* ChaseCamera::followed() const {
   if (SceneObject* t = target.get(); t && t->activeInHierarchy()) return t;
   VehicleController* v = VehicleController::activePlayerVehicle();
   return v ? &v->object() : target.get();
 }
 
+Vec3 ChaseCamera::velocityOf(SceneObject& f) const {
+  if (RigidBody* b = f.get<RigidBody>()) return b->velocity();
+  return {};
+}
+
+// Where the vehicle is going: its nose, turned towards its travel when it
+// slides, so the camera swings out and shows the slide.
+Vec3 ChaseCamera::travelHeading(SceneObject& f) const {
+  Vec3 nose = flat(f.transform().forward());
+  if (dot(nose, nose) < 0.5f) nose = heading_;
+  Vec3 v = velocityOf(f);
+  Vec3 travel = flat(v);
+  if (flatSpeed(v) < 3 || dot(travel, nose) < 0) return nose;  // standing, or backing: behind the nose
+  Vec3 h = flat(nose + travel);
+  return dot(h, h) < 0.5f ? nose : h;
+}
+
+float ChaseCamera::currentDistance() const {
+  SceneObject* f = followed();
+  float kmh = f ? flatSpeed(velocityOf(*f)) * 3.6f : 0.0f;
+  return followDistance * (1 + speedPullBack * clamp01(kmh / std::max(1.0f, pullBackKmh)));
+}
+
 Vec3 ChaseCamera::wanted(SceneObject& followed, Vec3& lookAt) const {
   Transform& t = followed.transform();
-  lookAt = t.position() + Vec3::up() * lookHeight;
-  Vec3 back = t.forward();
-  back.y = 0;
-  back = normalize(back);
-  if (dot(back, back) < 0.5f) back = Vec3::forward();
-  Vec3 place = t.position() - back * followDistance + Vec3::up() * height;
+  lookAt = t.position() + Vec3::up() * (lookHeight - dip_);
+  Vec3 back = dot(heading_, heading_) > 0.5f ? heading_ : Vec3::forward();
+  float distance = currentDistance();
+  float rise = height * distance / std::max(0.1f, followDistance) - dip_ * 0.5f;
+  Vec3 place = t.position() - back * distance + Vec3::up() * rise;
 
   PhysicsWorld* world = PhysicsWorld::of(object().runtime());
   if (!world) return place;
-  // Anything belonging to the target (its body, a towed trailer below it) is
-  // not a wall.
-  const Transform& root = t;
-  auto isWall = [&root](const Collider& c) {
-    if (c.transform().isChildOf(root)) return false;
-    RigidBody* b = c.attachedBody();
-    return !(b && b->transform().isChildOf(root));
-  };
+  RaycastFilter isWall = wallsFor(t);
   Vec3 ray = place - lookAt;
   float len = length(ray);
   RaycastHit hit;
   if (len > 1e-3f && world->raycast(lookAt, ray, len + wallMargin, hit, isWall))
     place = lookAt + ray * (std::max(0.0f, hit.distance - wallMargin) / len);
+  // Never under the ground: on a slope behind the vehicle it rides up.
+  RaycastHit below;
+  if (world->raycast(place + Vec3::up() * 30, Vec3{0, -1, 0}, 30 + groundMargin, below, isWall))
+    place.y = std::max(place.y, below.point.y + groundMargin);
   return place;
 }
 
 void ChaseCamera::snap() {
   SceneObject* f = followed();
   if (!f) return;
+  heading_ = travelHeading(*f);
+  lastVelocity_ = velocityOf(*f);
+  dip_ = 0;
   Vec3 look;
   transform().setPosition(wanted(*f, look));
   transform().lookAt(look);
@@ -54,20 +94,27 @@ void ChaseCamera::snap() {
 void ChaseCamera::onLateFrame() {
   SceneObject* f = followed();
   if (!f) return;
+  float dt = frameClock().frameDuration;
+  // Swing round behind the travel with a lag.
+  Vec3 h = flat(lerp(heading_, travelHeading(*f), clamp01(headingLag * dt)));
+  if (dot(h, h) > 0.5f) heading_ = h;
+  // Dip under hard braking, rise back as it eases.
+  Vec3 v = velocityOf(*f);
+  if (dt > 0) {
+    float along = dot(v - lastVelocity_, flat(f->transform().forward())) / dt;
+    float dipWanted = along < 0 ? brakeDip * clamp01(-along / 6.0f) : 0.0f;
+    dip_ += (dipWanted - dip_) * clamp01(4 * dt);
+  }
+  lastVelocity_ = v;
+
   Vec3 look;
   Vec3 place = wanted(*f, look);
-  float dt = frameClock().frameDuration;
   Vec3 now = transform().position();
   Vec3 next = lerp(now, place, clamp01(followSpeed * dt));
   // Smoothing never carries the camera through a wall: if the straight way
-  // from the target to the smoothed place is blocked, take the safe place.
+  // from the vehicle to the smoothed place is blocked, take the safe place.
   if (PhysicsWorld* world = PhysicsWorld::of(object().runtime())) {
-    const Transform& root = f->transform();
-    auto isWall = [&root](const Collider& c) {
-      if (c.transform().isChildOf(root)) return false;
-      RigidBody* b = c.attachedBody();
-      return !(b && b->transform().isChildOf(root));
-    };
+    RaycastFilter isWall = wallsFor(f->transform());
     Vec3 ray = next - look;
     float len = length(ray);
     RaycastHit hit;

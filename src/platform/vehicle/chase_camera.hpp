@@ -1,6 +1,12 @@
 // ChaseCamera: keeps its object (the camera's) behind and above a target,
 // looking at it, and never behind a wall: a ray from the target to the wanted
-// place pulls the camera in front of whatever it hits.
+// place pulls the camera in front of whatever it hits, and it never sinks
+// into the ground.
+//
+// It tells the story of the drive: it swings round behind the direction of
+// travel with a lag (`headingLag`), so turns and slides show the truck's
+// side; it pulls back with speed (`speedPullBack` of the distance at
+// `pullBackKmh`); it dips under hard braking (`brakeDip` metres).
 //
 // `followDistance` is read every frame; setFollowDistance() is the call the
 // game uses to change it. While `target` is unset or hidden (a vehicle swapped
@@ -21,6 +27,11 @@ class ChaseCamera : public Behaviour {
   float lookHeight = 1.5f;   // the point looked at, above the target's origin
   float followSpeed = 6;     // per second: how fast it closes on its place
   float wallMargin = 0.3f;   // kept from walls
+  float groundMargin = 0.6f; // kept above the ground below it
+  float headingLag = 2.2f;   // per second: how fast it swings round behind the travel
+  float speedPullBack = 0.35f;
+  float pullBackKmh = 85;
+  float brakeDip = 0.8f;
 
   template <class D>
   static void describe(D& d) {
@@ -30,12 +41,21 @@ class ChaseCamera : public Behaviour {
     d.field("lookHeight", &ChaseCamera::lookHeight);
     d.field("followSpeed", &ChaseCamera::followSpeed);
     d.field("wallMargin", &ChaseCamera::wallMargin);
+    d.field("groundMargin", &ChaseCamera::groundMargin);
+    d.field("headingLag", &ChaseCamera::headingLag);
+    d.field("speedPullBack", &ChaseCamera::speedPullBack);
+    d.field("pullBackKmh", &ChaseCamera::pullBackKmh);
+    d.field("brakeDip", &ChaseCamera::brakeDip);
   }
 
   void setFollowDistance(float d) { followDistance = d; }
   void setTarget(SceneObject* t) { target = t; }
   // Goes to its place at once (after a placement or a cut).
   void snap();
+  // The flat direction it looks along the target from (lags the target's heading).
+  Vec3 heading() const { return heading_; }
+  // Distance behind the followed vehicle it aims for now (pulled back with speed).
+  float currentDistance() const;
 
   void onStart() override { snap(); }
   void onLateFrame() override;
@@ -44,6 +64,11 @@ class ChaseCamera : public Behaviour {
 
  private:
   Vec3 wanted(SceneObject& followed, Vec3& lookAt) const;
+  Vec3 travelHeading(SceneObject& followed) const;
+  Vec3 velocityOf(SceneObject& followed) const;
+  Vec3 heading_ = Vec3::forward();
+  Vec3 lastVelocity_{};
+  float dip_ = 0;
 };
 
 }  // namespace ih

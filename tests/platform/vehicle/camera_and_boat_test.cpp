@@ -2,6 +2,7 @@
 // by its rudder.
 #include <gmock/gmock.h>
 
+#include "platform/physics/mesh_shapes.hpp"
 #include "truck_fixture.hpp"
 #include "platform/vehicle/boat_controller.hpp"
 #include "platform/vehicle/chase_camera.hpp"
@@ -57,6 +58,55 @@ TEST_F(Chase, FollowsTheTruckRoundABend) {
   Vec3 off = camPos() - truck.root->transform().position();
   off.y = 0;
   EXPECT_GT(dot(normalize(off), normalize(Vec3{back.x, 0, back.z})), 0.8f);  // still behind, roughly
+}
+
+TEST_F(Chase, LagsIntoATurnPullsBackWithSpeedAndDipsUnderBraking) {
+  build(false);
+  hold(Key::Up);
+  seconds(12);
+  float atSpeed = behind();
+  EXPECT_GT(atSpeed, 10.0f * 1.15f) << "pulled back at " << truck.controller->speedKmh() << " km/h";
+  // Into a right-hand bend: the truck's nose turns before the camera does.
+  hold(Key::Right);
+  float widest = 0;
+  for (int i = 0; i < 60; ++i) {
+    frames(1, kStep);
+    Vec3 nose = truck.root->transform().forward();
+    nose.y = 0;
+    widest = std::max(widest, std::acos(std::min(1.0f, dot(normalize(nose), cam->heading()))) * kRad2Deg);
+  }
+  EXPECT_GT(widest, 6.0f) << "the camera turned with the truck, locked behind it";
+  // Straight again: it swings in behind.
+  hold(Key::Right, false);
+  seconds(4);
+  Vec3 nose = truck.root->transform().forward();
+  nose.y = 0;
+  EXPECT_GT(dot(normalize(nose), cam->heading()), 0.99f);
+  // Hard on the brakes: the camera dips.
+  float eye = camPos().y - truck.root->transform().position().y;
+  releaseAll();
+  hold(Key::Down);
+  seconds(0.8f);
+  EXPECT_LT(camPos().y - truck.root->transform().position().y, eye - 0.2f);
+}
+
+TEST_F(Chase, NeverGoesUnderTheGroundBehindOnAHill) {
+  loadNow("Hill", [&](Runtime& r) {
+    buildGround(r);
+    SceneObject& ramp = r.create("Ramp");
+    ramp.transform().setLocalPosition({0, 0, -40});
+    TriangleMesh m = makeRamp(30, 30, 35, 0);
+    ramp.add<MeshCollider>().setMesh(m.vertices, m.indices);
+    // The truck at the foot of a slope that rises behind it.
+    truck = buildTruck(r, {0, 0.2f, -41}, 180);
+    cam = &r.create("Camera").add<ChaseCamera>();
+    cam->target = truck.root;
+  });
+  seconds(1);
+  // Straight behind it, the camera would stand about 2 m into the slope.
+  RaycastHit hit;
+  ASSERT_TRUE(world.raycast(camPos() + Vec3{0, 30, 0}, {0, -1, 0}, 60, hit));
+  EXPECT_GE(camPos().y, hit.point.y + 0.5f);
 }
 
 TEST_F(Chase, NeverStandsBehindAWall) {
