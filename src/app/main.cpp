@@ -16,6 +16,7 @@
 #include "app/script.hpp"
 #include "app/window_driver.hpp"
 #include "level/game_manager.hpp"
+#include "frontend/load_error_screen.hpp"
 #include "platform/ads/local_ads.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/asset_cache.hpp"
@@ -319,6 +320,16 @@ int main(int argc, char** argv) {
   {
     ih::app::GameServices services(rt, build, dataFolder, !opt.headless, cacheFolder);
     std::string first = opt.scene.empty() ? build.firstScene : opt.scene;
+    // A scene change that fails leaves no screen waiting forever: a window
+    // shows the error screen, a headless run stops with the reason.
+    std::string loadFailure;
+    if (opt.headless)
+      rt.onSceneLoadFailed([&rt, &loadFailure](const std::string& scene, const std::string& why) {
+        if (loadFailure.empty()) loadFailure = "scene \"" + scene + "\" could not be loaded: " + why;
+        rt.requestQuit();
+      });
+    else
+      ih::showLoadFailuresOnScreen(rt);
     if (demo) {
       code = runDemo(rt, services.ui(), opt, first, dataFolder);
     } else if (!opt.script.empty()) {
@@ -333,6 +344,11 @@ int main(int argc, char** argv) {
       code = ih::app::runWindowed(rt, windowOptions(opt));
       if (code == ih::app::kNoWindow) std::fprintf(stderr, "ironhaul: no window could be opened; try --headless\n");
     }
+    if (!loadFailure.empty()) {
+      std::fprintf(stderr, "ironhaul: %s\n", loadFailure.c_str());
+      code = 1;
+    }
+    rt.onSceneLoadFailed({});
   }
   rt.removeSystem(store.get());
   return code;

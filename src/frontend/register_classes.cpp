@@ -4,6 +4,7 @@
 #include "frontend/car_selection.hpp"
 #include "frontend/grid_keys.hpp"
 #include "frontend/level_selection.hpp"
+#include "frontend/load_error_screen.hpp"
 #include "frontend/lock_badge.hpp"
 #include "frontend/menu_controller.hpp"
 #include "frontend/mode_selection.hpp"
@@ -40,6 +41,7 @@ void registerFrontendClasses(ClassRegistry& r) {
   r.add<SceneSwitch>();
   r.add<ShownCaption>();
   r.add<MenuKeys>();
+  r.add<LoadErrorScreen>();
 }
 
 }  // namespace ih

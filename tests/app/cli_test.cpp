@@ -317,5 +317,18 @@ TEST_F(GameProcess, ANumberBeyondADoubleInTheSettingsFileIsOneLineNamingTheField
   EXPECT_EQ(r.err, "ironhaul: " + dir + "/assets/settings.json: field \"ads.fillRate\": number out of range: 1e400\n");
 }
 
+TEST_F(GameProcess, ABrokenPrefabOfALaterSceneEndsAHeadlessRunWithItsMessage) {
+  fs::copy(IH_DEFAULT_ASSET_DIR, dir + "/assets", fs::copy_options::recursive);
+  std::ofstream(dir + "/assets/prefabs/frontend/Background.json")
+      << R"({"name": "Background", "components": [{"class": "Image", "fields": {"color": "blue-ish"}}]})";
+  ChildOptions o = noDisplay();
+  o.env["IRONHAUL_ASSETS"] = dir + "/assets";
+  ChildRun r = runChild(game({"--headless", "--seconds", "60", "--data-dir", dir + "/data"}), o);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err,
+            "ironhaul: scene \"MainMenu\" could not be loaded: prefabs/frontend/Background.json: object "
+            "\"Background\": field \"Image.color\": wrong type: found a string\n");
+}
+
 }  // namespace
 }  // namespace ih

@@ -612,13 +612,26 @@ bool Runtime::loadSceneNow(const std::string& name) {
   return true;
 }
 
+bool Runtime::buildAndReport(const std::string& name, std::unique_ptr<Scene>& out) {
+  if (!sceneLoadFailed_) return buildScene(name, out);
+  LogCapture capture;
+  if (buildScene(name, out)) return true;
+  std::string why = "the scene could not be built";
+  for (const LogLine& l : capture.lines())
+    if (l.level == LogLevel::Error) why = l.text;
+  // A copy: the handler may replace itself.
+  SceneLoadFailed handler = sceneLoadFailed_;
+  handler(name, why);
+  return false;
+}
+
 void Runtime::carryOutSceneChange() {
   if (!pendingLoad_.empty()) {
     std::string name = std::move(pendingLoad_);
     pendingLoad_.clear();
     if (asyncLoad_ && !asyncLoad_->done) asyncLoad_->failed = asyncLoad_->done = true;
     std::unique_ptr<Scene> s;
-    if (buildScene(name, s)) installScene(std::move(s));
+    if (buildAndReport(name, s)) installScene(std::move(s));
     return;
   }
   if (asyncLoad_ && !asyncLoad_->done) {
@@ -631,7 +644,7 @@ void Runtime::carryOutSceneChange() {
     }
     auto progress = asyncLoad_;
     std::unique_ptr<Scene> s;
-    if (buildScene(progress->sceneName, s)) {
+    if (buildAndReport(progress->sceneName, s)) {
       installScene(std::move(s));
       progress->progress = 1.0f;
     } else {

@@ -178,6 +178,11 @@ class Runtime {
   Scene& persistentScene() { return *persistent_; }
   // Tells whether a scene change is waiting for the next frame.
   bool sceneChangePending() const { return !pendingLoad_.empty(); }
+  // Called when a scene change asked with loadScene or loadSceneAsync cannot
+  // be carried out, with the scene's name and the one line that says why
+  // (the current scene stays). The driver shows it to the player.
+  using SceneLoadFailed = std::function<void(const std::string& scene, const std::string& why)>;
+  void onSceneLoadFailed(SceneLoadFailed handler) { sceneLoadFailed_ = std::move(handler); }
 
   // Objects.
   // Creates an object (active) under `parent`, or as a root of the active scene.
@@ -316,6 +321,8 @@ class Runtime {
   Scene* buildTarget_ = nullptr;
   bool inFrame_ = false;
   std::string pendingLoad_;        // carried out at step 2 of the next frame
+  SceneLoadFailed sceneLoadFailed_;
+  bool buildAndReport(const std::string& name, std::unique_ptr<Scene>& out);
   std::string requestedLoad_;      // asked this frame
   std::shared_ptr<SceneLoadProgress> asyncLoad_;
   int asyncFramesLeft_ = 0;
