@@ -46,7 +46,8 @@ bool readRecords(const nlohmann::json& j, std::vector<R>& out, std::initializer_
         err = where + ": unknown key \"" + key + "\"";
         return false;
       }
-      bool ok = std::visit([&](auto member) { return detail::fromJson(value, record.*member); }, field->member);
+      const auto& given = value;  // clang 14 lets no lambda name a structured binding
+      bool ok = std::visit([&](auto member) { return detail::fromJson(given, record.*member); }, field->member);
       if (!ok) {
         err = where + ": \"" + key + "\": wrong type: found " + detail::typeNameOf(value);
         return false;
