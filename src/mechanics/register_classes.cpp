@@ -5,6 +5,7 @@
 #include "mechanics/drag_control_view.hpp"
 #include "mechanics/engine_sound.hpp"
 #include "mechanics/fuel_gauge.hpp"
+#include "mechanics/speedometer.hpp"
 #include "mechanics/game_controller.hpp"
 #include "mechanics/hand_over.hpp"
 #include "mechanics/scene_props.hpp"
@@ -26,6 +27,7 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<EngineSound>();
   r.add<DragControlView>();
   r.add<FuelGauge>();
+  r.add<Speedometer>();
   r.add<Playerrot>();
   r.add<TrailerConnector>();
   r.add<connectGun>();

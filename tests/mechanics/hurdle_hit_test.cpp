@@ -27,7 +27,6 @@ TEST_P(HurdleHit, TheTruckShrugsItOffAndStaysUprightAndOnCourse) {
   firstRunKeys(kCareer, 0);
   load("GamePlay");
   closeBriefing();
-  gm().isPause = true;  // the countdown holds: this run is about the truck
   SceneObject& hurdle = at(std::string("Levels/Level 0/") + c.hurdle);
   RigidBody& hurdleBody = *hurdle.get<RigidBody>();
   Vec3 start{0, 0.1f, 0};

@@ -130,6 +130,10 @@ class Painter {
     if (widget && !widget->interactable) ui::multiplyAlphaSince(dl_, mark, 0.7f);
     if (widget && widget->pressed() && widget->interactable)
       ui::scaleSince(dl_, mark, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}, widget->pressScale);
+    // Hold-to-act controls (pedals, steer buttons, the wheel) show their press too.
+    if (!widget)
+      if (auto* held = o.get<UiPressable>(); held && held->enabled() && held->pressed())
+        ui::scaleSince(dl_, mark, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}, 0.9f);
     if (n.parent >= 0) {
       float z = o.transform().localEulerAngles().z;
       if (z > 180) z -= 360;

@@ -1,0 +1,19 @@
+#include "mechanics/speedometer.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "platform/vehicle/vehicle_controller.hpp"
+
+namespace ih {
+
+void Speedometer::onLateFrame() {
+  VehicleController* v = VehicleController::activePlayerVehicle();
+  float kmh = v ? std::fabs(v->speedKmh()) : 0.0f;
+  // Below walking pace a standing truck's creep on its springs reads 0.
+  int shown = kmh < 1 ? 0 : static_cast<int>(std::lround(kmh));
+  if (readout) readout->text = std::to_string(shown);
+  if (needle && fullScaleKmh > 0) needle->setFillAmount(clamp01(kmh / fullScaleKmh));
+}
+
+}  // namespace ih
