@@ -9,6 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  xdg-utils
   xvfb xauth libgl1-mesa-dri libegl1 libgles2 mesa-utils
 )
 

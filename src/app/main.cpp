@@ -23,6 +23,7 @@
 #include "platform/core/asset_folder.hpp"
 #include "platform/core/data_folder.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/open_link.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/core/settings_store.hpp"
 #include "platform/data/build_settings.hpp"
@@ -129,6 +130,12 @@ bool loadFirstScene(ih::Runtime& rt, const std::string& name) {
     if (line.level == ih::LogLevel::Error) why = line.text;
   std::fprintf(stderr, "ironhaul: scene \"%s\" could not be loaded: %s\n", name.c_str(), why.c_str());
   return false;
+}
+
+// A headless run has no one to show a browser to: links are logged, not opened.
+bool recordLink(const std::string& url) {
+  ih::debugLog("link recorded, not opened (headless run): " + url);
+  return true;
 }
 
 // SIGINT / SIGTERM during a script: the run stops between frames and says
@@ -307,6 +314,7 @@ int main(int argc, char** argv) {
 
   ih::Runtime rt;
   rt.setHeadless(opt.headless);
+  if (opt.headless) ih::setLinkOpener(recordLink);
   rt.addSystem(store.get());
   registerBuiltInScenes(rt);
   ih::installSceneFiles(rt, assetDir);

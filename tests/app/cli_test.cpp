@@ -304,6 +304,24 @@ TEST_F(GameProcess, AScriptStoppedBySigintOrSigtermSaysWhereAndExitsNonZero) {
   }
 }
 
+// ---- links --------------------------------------------------------------------------------
+
+TEST_F(GameProcess, AHeadlessRunRecordsALinkAndStartsNoOpener) {
+  // An opener on the PATH that leaves a mark if it is ever started.
+  fs::create_directories(dir + "/bin");
+  std::ofstream(dir + "/bin/xdg-open") << "#!/bin/sh\necho \"$@\" > " << dir << "/opened\n";
+  fs::permissions(dir + "/bin/xdg-open", fs::perms::owner_all);
+  std::string script = dir + "/rate.script";
+  std::ofstream(script) << "wait frames 2\nclick MainMenu/Rate\nwait frames 2\n"
+                           "expect log ever \"link recorded, not opened (headless run): https://*\"\n";
+  ChildOptions o = noDisplay();
+  o.env["PATH"] = dir + "/bin:" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  ChildRun r = runChild(game({"--headless", "--scene", "MainMenu", "--script", script, "--data-dir", dir + "/data"}), o);
+  EXPECT_EQ(r.code, 0) << r.err;
+  usleep(100 * 1000);
+  EXPECT_FALSE(fs::exists(dir + "/opened")) << slurp(dir + "/opened");
+}
+
 // ---- bad data ----------------------------------------------------------------------------
 
 TEST_F(GameProcess, ANumberBeyondADoubleInTheSettingsFileIsOneLineNamingTheFieldAndTheFolder) {

@@ -26,7 +26,10 @@ std::string newSessionId() {
 LocalAnalytics::LocalAnalytics(std::string dataFolder)
     : folder_(std::move(dataFolder)), session_(newSessionId()), started_(std::chrono::steady_clock::now()) {}
 
-LocalAnalytics::~LocalAnalytics() { waitForCheck(); }
+LocalAnalytics::~LocalAnalytics() {
+  waitForCheck();
+  if (out_) std::fclose(out_);
+}
 
 void LocalAnalytics::waitForCheck() {
   if (checker_.joinable()) checker_.join();
@@ -39,8 +42,10 @@ std::string LocalAnalytics::filePath() const {
 DependencyStatus LocalAnalytics::probe() const {
   std::error_code ec;
   if (folder_.empty() || !std::filesystem::is_directory(folder_, ec)) return DependencyStatus::UnavailableMissing;
-  std::ofstream test(filePath(), std::ios::app);
-  return test ? DependencyStatus::Available : DependencyStatus::UnavailableReadOnly;
+  FILE* test = std::fopen(filePath().c_str(), "ae");
+  if (!test) return DependencyStatus::UnavailableReadOnly;
+  std::fclose(test);
+  return DependencyStatus::Available;
 }
 
 void LocalAnalytics::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
@@ -76,19 +81,42 @@ void LocalAnalytics::logEvent(const std::string& name) {
 }
 
 // Called with the lock held.
+void LocalAnalytics::rollOver() {
+  if (out_) std::fclose(out_);
+  out_ = nullptr;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto numbered = [this](int n) {
+    return (fs::path(folder_) / ("analytics." + std::to_string(n) + ".jsonl")).string();
+  };
+  fs::remove(numbered(kKeptFiles), ec);
+  for (int n = kKeptFiles - 1; n >= 1; --n)
+    if (fs::exists(numbered(n), ec)) fs::rename(numbered(n), numbered(n + 1), ec);
+  fs::rename(filePath(), numbered(1), ec);
+  written_ = 0;
+}
+
+// Called with the lock held.
 void LocalAnalytics::writeLine(double time, const std::string& name) {
-  if (!out_.is_open()) {
-    if (folder_.empty()) return;
-    out_.open(filePath(), std::ios::app | std::ios::binary);
-    if (!out_) return;
-  }
+  if (folder_.empty()) return;
   nlohmann::json line;
   line["time"] = std::round(time * 1000.0) / 1000.0;
   line["session"] = session_;
   line["name"] = name;
   // Names come from the game's own texts but are written as data, never as markup.
-  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  out_.flush();
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  if (!out_) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(filePath(), ec);
+    written_ = ec ? 0 : static_cast<size_t>(size);
+  }
+  // Rolled before a line would take the file past its size, so no file grows beyond it.
+  if (written_ > 0 && written_ + text.size() > rollBytes_) rollOver();
+  if (!out_) out_ = std::fopen(filePath().c_str(), "ae");
+  if (!out_) return;
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fflush(out_);
+  written_ += text.size();
 }
 
 }  // namespace ih::analytics

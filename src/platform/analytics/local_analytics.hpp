@@ -8,12 +8,15 @@
 //
 // - The dependency check runs on a worker thread: Available when the data
 //   folder exists and the file can be opened for appending there.
+// - The file rolls over at kRollBytes: analytics.jsonl becomes
+//   analytics.1.jsonl (and .1 becomes .2, ...), the last kKeptFiles are kept.
 // - Collection starts off. Events logged while it is off are held (in order,
 //   up to 1000) and written when it is switched on; with collection never on
 //   they are never written.
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -30,6 +33,10 @@ class LocalAnalytics : public AnalyticsSdk {
   ~LocalAnalytics() override;  // waits for a check in progress
 
   static std::string fileName() { return "analytics.jsonl"; }
+  static constexpr size_t kRollBytes = 1 << 20;
+  static constexpr int kKeptFiles = 3;
+  // A smaller size to roll at (tests).
+  void setRollBytes(size_t bytes) { rollBytes_ = bytes; }
   std::string filePath() const;
   const std::string& session() const { return session_; }
   bool collecting() const;
@@ -56,7 +63,11 @@ class LocalAnalytics : public AnalyticsSdk {
     std::string name;
   };
   std::vector<Held> held_;
-  std::ofstream out_;
+  void rollOver();
+  // Opened close-on-exec, so a link opener started meanwhile does not hold it.
+  FILE* out_ = nullptr;
+  size_t written_ = 0;  // bytes in the file
+  size_t rollBytes_ = kRollBytes;
   std::thread checker_;
 };
 

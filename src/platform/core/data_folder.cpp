@@ -94,6 +94,9 @@ std::string savedSettingsPath(const std::string& dataFolder) { return dataFolder
 bool openRunLog(const std::string& dataFolder) {
   if (dataFolder.empty()) return false;
   std::string path = dataFolder + "/log.txt";
+  // The previous run's log is kept beside this one's.
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) std::filesystem::rename(path, dataFolder + "/log.1.txt", ec);
   if (logsink::openFile(path)) return true;
   errorLog("log file " + path + " cannot be written");
   return false;

@@ -43,7 +43,8 @@ class DataFolderLock {
 // Where the store file lives inside a data folder.
 std::string savedSettingsPath(const std::string& dataFolder);
 
-// Starts the run's log file, <dataFolder>/log.txt (truncated). False when
+// Starts the run's log file, <dataFolder>/log.txt; the previous run's log
+// becomes log.1.txt. False when
 // the folder is "" or the file cannot be written.
 bool openRunLog(const std::string& dataFolder);
 

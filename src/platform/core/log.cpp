@@ -49,7 +49,8 @@ namespace logsink {
 bool openFile(const std::string& path) {
   std::lock_guard lock(gMutex);
   if (gFile) std::fclose(gFile);
-  gFile = std::fopen(path.c_str(), "w");
+  // Close-on-exec: a link opener the game starts must not hold the log.
+  gFile = std::fopen(path.c_str(), "we");
   return gFile != nullptr;
 }
 void closeFile() {

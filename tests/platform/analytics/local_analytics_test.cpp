@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/analytics/local_analytics.hpp"
+#include "support/open_files.hpp"
 
 namespace ih::analytics {
 namespace {
@@ -99,6 +100,54 @@ TEST_F(LocalAnalyticsTest, ASecondRunAppendsWithItsOwnSession) {
   EXPECT_EQ(got[0]["session"], first);
   EXPECT_EQ(got[1]["session"], b.session());
   EXPECT_NE(first, b.session());
+}
+
+TEST_F(LocalAnalyticsTest, TheEventFileIsNotInheritedByProgramsTheGameStarts) {
+  LocalAnalytics a(folder.string());
+  a.setCollectionEnabled(true);
+  a.logEvent("one");
+  auto open = testing::descriptorsOf((folder / "analytics.jsonl").string());
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_TRUE(open[0].closeOnExec);
+}
+
+TEST_F(LocalAnalyticsTest, TheFileRollsOverAtItsSizeKeepingTheLastFew) {
+  auto count = [this](const std::string& name) {
+    std::ifstream in(folder / name);
+    int n = 0;
+    for (std::string l; std::getline(in, l);) ++n;
+    return n;
+  };
+  const std::string event(80, 'e');  // a line of about 140 bytes
+  {
+    LocalAnalytics a(folder.string());
+    a.setRollBytes(1000);
+    a.setCollectionEnabled(true);
+    for (int i = 0; i < 40; ++i) a.logEvent(event + std::to_string(i));
+  }
+  // Every file stays under the size; the newest events are in the main file.
+  for (const char* name : {"analytics.jsonl", "analytics.1.jsonl", "analytics.2.jsonl", "analytics.3.jsonl"}) {
+    ASSERT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_LE(fs::file_size(folder / name), 1000u) << name;
+  }
+  EXPECT_FALSE(fs::exists(folder / "analytics.4.jsonl"));
+  auto last = lines();
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(last.back()["name"], event + "39");
+  // Nothing was lost between the kept files: they hold the last events in order.
+  int kept = count("analytics.jsonl") + count("analytics.1.jsonl") + count("analytics.2.jsonl") +
+             count("analytics.3.jsonl");
+  std::ifstream oldest(folder / "analytics.3.jsonl");
+  std::string first;
+  std::getline(oldest, first);
+  EXPECT_EQ(nlohmann::json::parse(first)["name"], event + std::to_string(40 - kept));
+
+  // A new run starts from the size the file already has.
+  LocalAnalytics b(folder.string());
+  b.setRollBytes(1000);
+  b.setCollectionEnabled(true);
+  for (int i = 0; i < 10; ++i) b.logEvent(event);
+  EXPECT_LE(fs::file_size(folder / "analytics.jsonl"), 1000u);
 }
 
 }  // namespace
