@@ -38,7 +38,9 @@ bool readRecords(const nlohmann::json& j, std::vector<R>& out, std::initializer_
       return false;
     }
     R record{};
-    for (auto& [key, value] : item.items()) {
+    for (auto it = item.begin(); it != item.end(); ++it) {
+      const std::string& key = it.key();
+      const nlohmann::json& value = it.value();
       const RecordField<R>* field = nullptr;
       for (const RecordField<R>& f : fields)
         if (key == f.name) field = &f;

@@ -1,5 +1,7 @@
 // The garage scene: ownership by the saved index, wrapping steps, buying with
 // coins, the hand-over to the mode screen and the keys.
+#include <cmath>
+
 #include "frontend/car_selection.hpp"
 #include "frontend/screen_extras.hpp"
 #include "frontend_fixture.hpp"
@@ -202,6 +204,35 @@ TEST_F(GarageTest, StoreAndShowroomButtonsOpenTheirScenes) {
     frames(1);
     EXPECT_EQ(rt.activeSceneName(), scene);
   }
+}
+
+TEST_F(GarageTest, TheTurntableCarriesTheShownVehicleRoundAndADragTurnsItBack) {
+  open("Garage");
+  auto heading = [&] {
+    Vec3 f = vehicles().child(shownVehicle())->transform().forward();
+    return std::atan2(f.x, f.z) * 180.0f / 3.14159265f;
+  };
+  auto turned = [&](float from) {
+    float d = heading() - from;
+    return d > 180 ? d - 360 : d < -180 ? d + 360 : d;
+  };
+  float start = heading();
+  frames(10);
+  EXPECT_NEAR(turned(start), 5.0f, 0.01f) << "half a degree a frame on its own";
+  EXPECT_FLOAT_EQ(shownHeight(), 1.5f);
+  // A drag to the right over the 3D view turns it the other way.
+  rt.input().injectPointerMove(400, 400);
+  frames(1);
+  rt.input().injectPointerButton(PointerButton::Left, true);
+  frames(1);
+  start = heading();
+  for (int i = 1; i <= 5; ++i) {
+    rt.input().injectPointerMove(400 + 20.0f * i, 400);
+    frames(1);
+  }
+  rt.input().injectPointerButton(PointerButton::Left, false);
+  frames(1);
+  EXPECT_LT(turned(start), -10.0f);
 }
 
 TEST_F(GarageTest, MusicFollowsTheSavedMusicValue) {

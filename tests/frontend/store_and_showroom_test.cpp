@@ -1,4 +1,6 @@
 // The item store and the showroom on their real scene files.
+#include <nlohmann/json.hpp>
+
 #include "frontend/screen_extras.hpp"
 #include "frontend/store_manager.hpp"
 #include "frontend/vehicle_selection.hpp"
@@ -240,6 +242,42 @@ TEST_F(StoreTest, KeysStepBuyAndGoBack) {
   EXPECT_EQ(shop().arrayIndex, 0);
   key(Key::Escape);
   EXPECT_EQ(rt.activeSceneName(), "Garage");
+}
+
+// The records in scene data -------------------------------------------------------
+
+struct NoReferences : ReferenceResolver {
+  SceneObject* resolveObject(const nlohmann::json&, std::string&) override { return nullptr; }
+};
+
+TEST(StoreRecords, ItemRecordsReadByNameAndABadOneIsNamedAndKeepsTheList) {
+  StoreManager s;
+  NoReferences refs;
+  std::string err;
+  ASSERT_TRUE(StoreManager::readModelSpecs(
+      s, nlohmann::json::parse(R"([{"EngineRPM": 50, "Price": 1000, "itemPos": [16, 0.5, 0]}, {}])"), refs, err))
+      << err;
+  ASSERT_EQ(s.ModelSpecs.size(), 2u);
+  EXPECT_EQ(s.ModelSpecs[0].EngineRPM, 50);
+  EXPECT_EQ(s.ModelSpecs[0].Price, 1000);
+  EXPECT_EQ(s.ModelSpecs[0].itemPos, Vec3(16, 0.5f, 0));
+  EXPECT_EQ(s.ModelSpecs[1].Speed, 0) << "a key left out keeps its default";
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (Case c : {Case{R"({"Price": 1})", "expected an array of records, found an object"},
+                 Case{R"([3])", "item 0: expected an object, found an integer"},
+                 Case{R"([{}, {"Speeed": 1}])", "item 1: unknown key \"Speeed\""},
+                 Case{R"([{"Price": "cheap"}])", "item 0: \"Price\": wrong type: found a string"}}) {
+    err.clear();
+    EXPECT_FALSE(StoreManager::readModelSpecs(s, nlohmann::json::parse(c.text), refs, err)) << c.text;
+    EXPECT_EQ(err, c.error);
+    EXPECT_EQ(s.ModelSpecs.size(), 2u) << "the list is left as it was";
+  }
+  VehicleSelection v;
+  EXPECT_FALSE(VehicleSelection::readCarSpecs(v, nlohmann::json::parse(R"([{"turbo": 1}])"), refs, err));
+  EXPECT_EQ(err, "item 0: unknown key \"turbo\"");
 }
 
 // Showroom -----------------------------------------------------------------------
