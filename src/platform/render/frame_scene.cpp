@@ -22,23 +22,47 @@ auto batchOrder(const MeshRenderer& r) {
 
 }  // namespace
 
+// Every renderer, camera and light of the active objects, in hierarchy order,
+// gathered in one walk of the scene (not one walk per kind).
+struct Found {
+  std::vector<Camera*> cameras;
+  std::vector<SunLight*> suns;
+  std::vector<Environment*> environments;
+  std::vector<PointLight*> lights;
+  std::vector<MeshRenderer*> meshes;
+  void walk(const SceneObject& o) {
+    if (!o.activeSelf()) return;
+    for (const auto& c : o.components()) {
+      Component* p = c.get();
+      if (auto* m = dynamic_cast<MeshRenderer*>(p)) meshes.push_back(m);
+      else if (auto* l = dynamic_cast<PointLight*>(p)) lights.push_back(l);
+      else if (auto* cam = dynamic_cast<Camera*>(p)) cameras.push_back(cam);
+      else if (auto* s = dynamic_cast<SunLight*>(p)) suns.push_back(s);
+      else if (auto* e = dynamic_cast<Environment*>(p)) environments.push_back(e);
+    }
+    for (const auto& child : o.children()) walk(*child);
+  }
+};
+
 FrameScene collectFrameScene(const Runtime& rt) {
   FrameScene f;
-  for (Camera* c : rt.findAll<Camera>())
+  Found found;
+  rt.forEachRoot([&found](SceneObject& r) { found.walk(r); });
+  for (Camera* c : found.cameras)
     if (shows(*c)) f.cameras.push_back(c);
   std::stable_sort(f.cameras.begin(), f.cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-  for (SunLight* s : rt.findAll<SunLight>())
+  for (SunLight* s : found.suns)
     if (shows(*s)) {
       f.sun = s;
       break;
     }
-  for (Environment* e : rt.findAll<Environment>())
+  for (Environment* e : found.environments)
     if (shows(*e)) {
       f.environment = e;
       break;
     }
-  for (PointLight* l : rt.findAll<PointLight>())
+  for (PointLight* l : found.lights)
     if (shows(*l) && l->intensity > 0) {
       Color c = l->color;
       f.lights.push_back({l->transform().position(),
@@ -49,7 +73,7 @@ FrameScene collectFrameScene(const Runtime& rt) {
 
   using Order = decltype(batchOrder(std::declval<const MeshRenderer&>()));
   std::map<Order, size_t> index;
-  for (MeshRenderer* r : rt.findAll<MeshRenderer>()) {
+  for (MeshRenderer* r : found.meshes) {
     if (!shows(*r)) continue;
     auto [it, fresh] = index.try_emplace(batchOrder(*r), f.batches.size());
     const Material& m = r->drawnMaterial();
