@@ -13,6 +13,7 @@
 #include "app/game_setup.hpp"
 #include "app/headless_driver.hpp"
 #include "app/options.hpp"
+#include "app/scene_check.hpp"
 #include "app/script.hpp"
 #include "app/window_driver.hpp"
 #include "frontend/load_error_screen.hpp"
@@ -243,6 +244,18 @@ int main(int argc, char** argv) {
   ih::app::Options opt;
   if (auto code = ih::app::parseOptions(argc, argv, opt)) return *code;
   ih::logsink::setStderr(opt.verbose);
+  // The checker reads assets only: no data folder, store, display or log file.
+  if (opt.check) {
+    std::string looked;
+    const std::string assetDir = ih::findAssetFolder(ih::executableFolder(), IH_ASSETS_FROM_BINARY, looked);
+    if (assetDir.empty()) {
+      std::fprintf(stderr, "ironhaul: no asset folder found (looked in %s); set %s to the assets folder\n",
+                   looked.c_str(), ih::kAssetFolderVariable);
+      return 1;
+    }
+    ih::app::registerAllClasses();
+    return ih::app::runCheck(assetDir, opt.checkScenes, stdout);
+  }
 
   // The player's own cache, even for the demo's fresh data folder.
   const std::string cacheFolder = ih::resolveCacheFolder(opt.dataDir);

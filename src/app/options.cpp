@@ -77,6 +77,11 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Options&
   cli.add_flag("--fullscreen", o.fullscreen, "Start full screen");
   cli.add_option("--max-fps", o.maxFps, "Frames a second at most where the display gives no vsync (0: no cap; default: the display's rate, else 60)")
       ->check(notNegative);
+  cli.add_option("--check", o.checkScenes,
+                 "Check the named scenes (all when none is named) and their level prefabs without running them; "
+                 "exit 1 on a problem")
+      ->expected(0, 1 << 20)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());  // the order CLI11 takes
     cli.parse(reversed);
@@ -91,6 +96,9 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Options&
     return 2;
   }
   if (!size.empty()) parseSize(size, o.width, o.height);
+  if (cli.count("--check")) o.check = true;
+  // A bare --check leaves one empty word behind.
+  std::erase(o.checkScenes, std::string());
   return std::nullopt;
 }
 

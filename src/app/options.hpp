@@ -22,6 +22,8 @@ struct Options {
   int width = 1280, height = 720;
   bool fullscreen = false;
   double maxFps = -1;  // < 0: the display's rate; 0: no cap
+  bool check = false;               // --check: check scenes and exit
+  std::vector<std::string> checkScenes;  // the scenes --check names (none: all)
 };
 
 // Parses argv. Returns an exit code when the program should stop at once

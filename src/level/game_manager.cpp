@@ -69,7 +69,12 @@ void gameManager::SetGamePlay() {
       // A level number past the mode's last level (the next-level button on
       // the last level): rather than an empty, unwinnable scene, go back to
       // the mode's level grid.
-      errorLog(joinNumber("no level object for level number ", level));
+      if (!obj)
+        errorLog(joinNumber("no level object for level number ", level));
+      else
+        errorLog(joinNumber("no GameTime entry for level number ", level) + " (GameTime has " +
+                 numberText(static_cast<int>(GameTime.size())) + " entries, Levels " +
+                 numberText(static_cast<int>(Levels.size())) + "); run ironhaul --check");
       noLevel_ = true;
       setTimeScale(1);
       runtime().loadScene(readInt(keys::Modes) == kCareer ? "CareerLevels" : "FreeLevels");

@@ -33,6 +33,20 @@ constexpr ZoneRule kFreeRideExit[] = {
 const ZoneRules kVehicleZones{kVehicleEnter, kVehicleExit};
 const ZoneRules kFreeRideZones{kFreeRideEnter, kFreeRideExit};
 
+std::vector<std::string_view> handledTags(const ZoneRules& rules) {
+  std::vector<std::string_view> out;
+  auto add = [&out](std::string_view t) {
+    for (std::string_view have : out)
+      if (have == t) return;
+    out.push_back(t);
+  };
+  for (const ZoneRule& r : rules.enter) add(r.tag);
+  for (const ZoneRule& r : rules.exit) add(r.tag);
+  // reportObstacle; finish zones, hand-over and coupling; the coupling; the hand-over.
+  for (std::string_view t : {"Hurdle", "Last", "Player", "connect", "gunConnector", "Done"}) add(t);
+  return out;
+}
+
 std::vector<ZoneAction> zoneActions(std::span<const ZoneRule> rules, std::string_view tag) {
   std::vector<ZoneAction> out;
   for (const ZoneRule& r : rules)

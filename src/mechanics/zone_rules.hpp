@@ -38,6 +38,12 @@ extern const ZoneRules kVehicleZones;
 // GameControllerFree: the Free ride status, no fuel.
 extern const ZoneRules kFreeRideZones;
 
+// Every tag a level's objects may carry for a vehicle status of these rules:
+// its zone tags, the obstacle tags of reportObstacle, and the tags other
+// classes look for (the player's vehicle, the coupling's tow eye and
+// connector, the hand-over's end zone). The level checker refuses others.
+std::vector<std::string_view> handledTags(const ZoneRules& rules);
+
 // The actions a zone of this tag runs, in order (none for an unknown tag).
 std::vector<ZoneAction> zoneActions(std::span<const ZoneRule> rules, std::string_view tag);
 

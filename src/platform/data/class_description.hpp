@@ -54,6 +54,10 @@ struct FieldSetter {
   bool isReference = false;
   // Returns false and fills `error` on a wrong type or a missing reference.
   std::function<bool(Component&, const nlohmann::json&, ReferenceResolver&, std::string& error)> apply;
+  // Calls `fn` with each object the field refers to (a component's object
+  // for component references); unset for plain and custom fields. Tools read
+  // a built scene through it (the level checker).
+  std::function<void(const Component&, const std::function<void(const SceneObject&)>& fn)> visitReferences;
 };
 
 struct MethodBinding {
@@ -173,6 +177,20 @@ bool convert(const nlohmann::json& j, F& out, ReferenceResolver& r, std::string&
 }
 
 template <class F>
+void visitRefs(const F& v, const std::function<void(const SceneObject&)>& fn) {
+  if constexpr (std::is_same_v<F, BoundCall>) {
+    if (const Component* c = v.target.get()) fn(c->object());
+  } else if constexpr (IsRef<F>::value) {
+    if (auto* t = v.get()) {
+      if constexpr (std::is_same_v<typename IsRef<F>::Target, SceneObject>) fn(*t);
+      else fn(t->object());
+    }
+  } else if constexpr (IsVector<F>::value) {
+    for (const auto& item : v) visitRefs(item, fn);
+  }
+}
+
+template <class F>
 constexpr bool isReferenceField() {
   if constexpr (IsRef<F>::value || std::is_same_v<F, BoundCall>) return true;
   else if constexpr (IsVector<F>::value) return isReferenceField<typename IsVector<F>::Item>();
@@ -194,6 +212,10 @@ class ClassDescription {
     s.apply = [member](Component& c, const nlohmann::json& j, ReferenceResolver& r, std::string& err) {
       return detail::convert(j, static_cast<T&>(c).*member, r, err);
     };
+    if constexpr (detail::isReferenceField<F>())
+      s.visitReferences = [member](const Component& c, const std::function<void(const SceneObject&)>& fn) {
+        detail::visitRefs(static_cast<const T&>(c).*member, fn);
+      };
     info_.fields[name] = std::move(s);
     return *this;
   }
