@@ -17,10 +17,13 @@ void EngineSound::onFrame() {
   AudioSource* s = source_.get();
   VehicleController* v = vehicle_.get();
   if (!s || !v || !allowed_) return;
-  float top = v->maxSpeedKmh > 1 ? v->maxSpeedKmh : 60;
-  float speed = clamp01(std::fabs(v->speedKmh()) / top);
-  s->setPitch(lerp(idlePitch, topPitch, speed));
-  s->setVolume(lerp(idleVolume, fullVolume, clamp01(v->lastInput().throttle)));
+  // The note follows the engine's revs: it climbs through each gear, drops at
+  // every change, and revs against the brakes at a standstill; the volume
+  // follows the load the engine is under.
+  float span = v->maxRpm - v->idleRpm;
+  float revs = span > 1 ? clamp01((v->engineRpm() - v->idleRpm) / span) : 0.0f;
+  s->setPitch(lerp(idlePitch, topPitch, revs));
+  s->setVolume(lerp(idleVolume, fullVolume, clamp01(v->engineLoad())));
 }
 
 }  // namespace ih

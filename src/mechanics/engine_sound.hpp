@@ -1,6 +1,7 @@
-// EngineSound: the player's engine note. Its pitch rises with the vehicle's
-// speed and its volume with the throttle; like every sound effect it stays
-// silent while "Sound Value" is not exactly 1.0.
+// EngineSound: the player's engine note. Its pitch follows the engine's revs
+// (through the gears, with a drop at each change) and its volume the engine's
+// load; like every sound effect it stays silent while "Sound Value" is not
+// exactly 1.0.
 #pragma once
 
 #include "platform/audio/audio_source.hpp"
@@ -13,9 +14,9 @@ class EngineSound : public Behaviour {
  public:
   IH_COMPONENT(EngineSound)
   float idlePitch = 0.7f;
-  float topPitch = 1.9f;     // at the vehicle's top speed
+  float topPitch = 1.9f;     // at the engine's highest revs
   float idleVolume = 0.35f;
-  float fullVolume = 0.8f;   // at full throttle
+  float fullVolume = 0.8f;   // under full load
 
   void onStart() override;
   void onFrame() override;

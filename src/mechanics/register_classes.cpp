@@ -5,6 +5,7 @@
 #include "mechanics/drag_control_view.hpp"
 #include "mechanics/engine_sound.hpp"
 #include "mechanics/fuel_gauge.hpp"
+#include "mechanics/impact_sound.hpp"
 #include "mechanics/speedometer.hpp"
 #include "mechanics/game_controller.hpp"
 #include "mechanics/hand_over.hpp"
@@ -28,6 +29,7 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<DragControlView>();
   r.add<FuelGauge>();
   r.add<Speedometer>();
+  r.add<ImpactSound>();
   r.add<Playerrot>();
   r.add<TrailerConnector>();
   r.add<connectGun>();

@@ -290,28 +290,46 @@ AudioClip musicMenu(int rate) {
   return tape.take("music_menu");
 }
 
-// Level: driving, four bars of Am – F – C – G at 124 beats a minute.
+// Level: driving, sixteen bars at 124 beats a minute (about half a minute, so
+// the loop does not wear): a verse of Am – F – C – G, a lighter bridge of
+// F – G – Em – Am without the snare, the verse again with a tune over it,
+// and the bridge to lead back. Kept under the engine: mixed down, not loud.
+constexpr int kLevelBars = 16;
+
 AudioClip musicLevel(int rate) {
   const double beat = 60.0 / 124;
-  Tape tape(rate, 16 * beat, true);
+  Tape tape(rate, kLevelBars * 4 * beat, true);
   Song s{tape, beat};
-  const std::array<std::vector<int>, 4> chords{{{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}};
-  const std::array<int, 4> roots{33, 29, 36, 31};
-  for (int bar = 0; bar < 4; ++bar) {
+  const std::array<std::vector<int>, 4> verse{{{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}};
+  const std::array<int, 4> verseRoots{33, 29, 36, 31};
+  const std::array<std::vector<int>, 4> bridge{{{53, 57, 60}, {55, 59, 62}, {52, 55, 59}, {57, 60, 64}}};
+  const std::array<int, 4> bridgeRoots{29, 31, 28, 33};
+  for (int bar = 0; bar < kLevelBars; ++bar) {
     double b0 = bar * 4.0;
-    pad(s, b0, 4, chords[bar], 0.05f);
-    for (int e = 0; e < 8; ++e) bass(s, b0 + 0.5 * e, 0.45, roots[bar] + (e % 4 == 3 ? 12 : 0), 0.28f);
-    for (int k = 0; k < 4; ++k) kick(s, b0 + k, 0.45f);
-    snare(s, b0 + 1, 0.3f);
-    snare(s, b0 + 3, 0.3f);
+    bool isBridge = (bar / 4) % 2 == 1;
+    const std::vector<int>& chord = isBridge ? bridge[bar % 4] : verse[bar % 4];
+    int root = isBridge ? bridgeRoots[bar % 4] : verseRoots[bar % 4];
+    pad(s, b0, 4, chord, isBridge ? 0.07f : 0.05f);
+    for (int e = 0; e < 8; ++e)
+      if (!isBridge || e % 2 == 0) bass(s, b0 + 0.5 * e, 0.45, root + (e % 4 == 3 ? 12 : 0), 0.28f);
+    for (int k = 0; k < 4; ++k)
+      if (!isBridge || k % 2 == 0) kick(s, b0 + k, 0.45f);
+    if (!isBridge) {
+      snare(s, b0 + 1, 0.3f);
+      snare(s, b0 + 3, 0.3f);
+    }
     for (int e = 0; e < 8; ++e) hat(s, b0 + 0.5 * e, e % 2 ? 0.09f : 0.05f);
-    // Off-beat stabs of the chord.
     for (int st : {1, 3}) {
       double at = b0 + st + 0.5;
-      for (int n : chords[bar]) pluck(s, at, n + 12, 0.06f);
+      for (int n : chord) pluck(s, at, n + 12, 0.06f);
     }
   }
-  tape.normalise(0.6f);
+  // The tune over the second verse (bars 8 to 11).
+  const std::array<std::pair<double, int>, 10> tune{{{32, 76}, {33, 74}, {34, 72}, {35.5, 69},
+                                                     {36, 72}, {38, 77}, {40, 79}, {41, 76},
+                                                     {42, 74}, {44, 71}}};
+  for (auto [b, n] : tune) pluck(s, b, n + 12, 0.09f);
+  tape.normalise(0.42f);
   return tape.take("music_level");
 }
 
@@ -339,7 +357,7 @@ const std::map<std::string, Recipe>& recipes() {
       {"levelfailed", {levelfailed, 2.0, false, 1}},
       {"siren", {siren, 2.0, true, 1}},
       {"music_menu", {musicMenu, 16 * (60.0 / 92), true, 1}},
-      {"music_level", {musicLevel, 16 * (60.0 / 124), true, 1}},
+      {"music_level", {musicLevel, kLevelBars * 4 * (60.0 / 124), true, 2}},
   };
   return m;
 }

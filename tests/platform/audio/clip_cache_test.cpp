@@ -157,9 +157,9 @@ TEST_F(SilentPlay, PlayStateFollowsTheClipsLengthWithoutMakingIt) {
   EXPECT_TRUE(shot->isPlaying());
   frames(24);  // 1.4 s
   EXPECT_FALSE(shot->isPlaying());
-  frames(600);
+  frames(60 * 32);  // 33.4 s in all: past the end of the half-minute level loop
   EXPECT_TRUE(loop->isPlaying());
-  EXPECT_LT(loop->time(), 7.8f);  // wrapped round
+  EXPECT_LT(loop->time(), 5.0f);  // wrapped round
   EXPECT_FALSE(mixer.clipReady("timeup"));
   EXPECT_FALSE(mixer.clipReady("music_level"));
   EXPECT_EQ(mixer.synthesisedCount(), 0);

@@ -224,7 +224,7 @@ TEST(GameClips, EveryClipIsMadeAudibleAndInRange) {
     EXPECT_GT(peak, 0.3f) << name;
     EXPECT_LE(peak, 1.0f) << name;
     EXPECT_GT(c->seconds(), 0.02) << name;
-    EXPECT_LT(c->seconds(), name.rfind("music", 0) == 0 ? 12.0 : 2.5) << name;
+    EXPECT_LT(c->seconds(), name.rfind("music", 0) == 0 ? 40.0 : 2.5) << name;
     EXPECT_GT(rms(c->samples), 0.02f) << name;
   }
   EXPECT_FALSE(synthesiseGameClip("nope", 22050));
