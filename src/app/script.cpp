@@ -459,13 +459,15 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
     return true;
   };
   // Whether a matching line was written; consuming moves the mark past it.
+  // The lines are searched where they are: a long run logs many, and each
+  // expectation copying them all would make it slower the longer it ran.
   static constexpr auto logged = [](R& r, const Args& a, bool consumeWhenMissing, bool consume, size_t& from,
-                                    std::vector<LogLine>& lines) {
-    lines = r.log_.lines();
-    from = a.ever ? 0 : std::min(r.logMark_, lines.size());
-    bool found = false;
-    for (size_t i = from; i < lines.size() && !found; ++i) found = matches(a.pattern, lines[i].text);
-    if (consume && (consumeWhenMissing || found)) r.logMark_ = lines.size();
+                                    size_t& total) {
+    total = r.log_.size();
+    from = a.ever ? 0 : std::min(r.logMark_, total);
+    bool found = r.log_.find(from, [&](const LogLine& l) { return matches(a.pattern, l.text); }) !=
+                 static_cast<size_t>(-1);
+    if (consume && (consumeWhenMissing || found)) r.logMark_ = total;
     return found;
   };
 
@@ -482,17 +484,15 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
        }},
       {"log", logLine,
        [](R& r, C, const Args& a, std::string& seen, bool consume) -> std::optional<bool> {
-         size_t from = 0;
-         std::vector<LogLine> lines;
-         bool found = logged(r, a, false, consume, from, lines);
-         seen = lines.size() > from ? "last line \"" + lines.back().text + "\"" : "no new lines";
+         size_t from = 0, total = 0;
+         bool found = logged(r, a, false, consume, from, total);
+         seen = total > from ? "last line \"" + r.log_.lastText() + "\"" : "no new lines";
          return found;
        }},
       {"nolog", logLine,
        [](R& r, C, const Args& a, std::string& seen, bool consume) -> std::optional<bool> {
-         size_t from = 0;
-         std::vector<LogLine> lines;
-         bool found = logged(r, a, true, consume, from, lines);
+         size_t from = 0, total = 0;
+         bool found = logged(r, a, true, consume, from, total);
          seen = "that line";
          return !found;
        }},

@@ -90,8 +90,13 @@ void LocalAds::loadAd(Ad& ad, const AdRequest&) {
   setState(ad, AdState::Loading);
   std::shared_ptr<Ad> keep = ad.shared_from_this();
   const int generation = ++loadGeneration_[ad.id()];
+  // Whether this is still the ad's latest load; the answer of that load also
+  // drops its entry, so only loads in flight are remembered.
   auto current = [this, keep, generation] {
-    return keep->state() == AdState::Loading && loadGeneration_[keep->id()] == generation;
+    auto it = loadGeneration_.find(keep->id());
+    bool latest = it != loadGeneration_.end() && it->second == generation;
+    if (latest) loadGeneration_.erase(it);
+    return latest && keep->state() == AdState::Loading;
   };
   if (!isWellFormedUnit(ad.unitId())) {
     AdError e = badUnit(ad.unitId());

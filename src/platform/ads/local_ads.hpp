@@ -66,6 +66,8 @@ class LocalAds : public AdsSdk, public System {
 
   // Banners on screen now (loaded, not hidden, not destroyed), oldest first.
   std::vector<std::shared_ptr<const BannerAd>> displayedBanners() const;
+  // Loads not answered yet (what the SDK remembers about loads at all).
+  size_t loadsInFlight() const { return loadGeneration_.size(); }
   // Where a banner sits: its size in density-independent pixels at its corner.
   static PixelRect bannerRect(const BannerAd& banner, const Screen& screen);
   // What a house ad promotes (the same ad always shows the same promotion).

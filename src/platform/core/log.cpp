@@ -76,6 +76,20 @@ std::vector<LogLine> LogCapture::lines() const {
   std::lock_guard lock(gMutex);
   return lines_;
 }
+size_t LogCapture::size() const {
+  std::lock_guard lock(gMutex);
+  return lines_.size();
+}
+size_t LogCapture::find(size_t from, const std::function<bool(const LogLine&)>& match) const {
+  std::lock_guard lock(gMutex);
+  for (size_t i = from; i < lines_.size(); ++i)
+    if (match(lines_[i])) return i;
+  return static_cast<size_t>(-1);
+}
+std::string LogCapture::lastText() const {
+  std::lock_guard lock(gMutex);
+  return lines_.empty() ? std::string() : lines_.back().text;
+}
 std::vector<std::string> LogCapture::texts() const {
   std::lock_guard lock(gMutex);
   std::vector<std::string> out;

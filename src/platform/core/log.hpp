@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,12 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   std::vector<LogLine> lines() const;
+  // Without copying the lines (long runs keep many): their count, the index
+  // of the first line from `from` on that `match` accepts (npos when none),
+  // and the text of the last line ("" when there is none).
+  size_t size() const;
+  size_t find(size_t from, const std::function<bool(const LogLine&)>& match) const;
+  std::string lastText() const;
   std::vector<std::string> texts() const;
   bool contains(std::string_view exact) const;
   int count(std::string_view exact) const;

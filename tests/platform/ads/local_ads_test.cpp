@@ -94,6 +94,27 @@ TEST_F(LocalAdsTest, LoadsAnswerAfterTheLatencyInUnscaledTimeOnTheFrameLoop) {
   EXPECT_TRUE(ad->loaded());
 }
 
+TEST_F(LocalAdsTest, ItRemembersOnlyTheLoadsInFlightHoweverManyAdsWereLoaded) {
+  for (int i = 0; i < 300; ++i) {
+    auto ad = ads->createInterstitial(i % 3 ? kGood : "bad unit");
+    ad->load({});
+    if (i % 5 == 0) ad->load({});  // asked again before the first answer
+    EXPECT_GE(ads->loadsInFlight(), 1u);
+    frames(40);
+    ad->destroy();
+  }
+  EXPECT_EQ(ads->loadsInFlight(), 0u);
+  // A load asked again before the answer still gets only the latest answer.
+  auto ad = ads->createInterstitial(kGood);
+  journal.watch(*ad);
+  ad->load({});
+  frames(10);
+  ad->load({});
+  frames(40);
+  EXPECT_THAT(journal.lines, ElementsAre("#301 loaded"));
+  EXPECT_EQ(ads->loadsInFlight(), 0u);
+}
+
 TEST_F(LocalAdsTest, AMalformedUnitFailsItsLoadOnTheNextFrame) {
   auto ad = ads->createBanner("ca-nope", kStandardBanner, Corner::TopLeft);
   journal.watch(*ad);
