@@ -536,6 +536,33 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          seen = "\"" + *text + "\"";
          return matches(a.pattern, *text);
        }},
+      {"enabled",
+       // enabled PATH CLASS true|false: the component of that class on PATH is (not) enabled.
+       [](R& r, C c, size_t at, size_t count, Args& a) {
+         if (!need(r, c, at, count, 3)) return false;
+         auto want = flag(c.words[at + 3]);
+         if (!want) return r.fail(c, "expected true or false");
+         a.name = c.words[at + 1];
+         a.pattern = c.words[at + 2];
+         a.on = *want;
+         return true;
+       },
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         if (!o) {
+           seen = "no such object";
+           return false;
+         }
+         for (auto& comp : o->components())
+           if (a.pattern == comp->className()) {
+             auto* b = dynamic_cast<Behaviour*>(comp.get());
+             bool on = !b || b->enabled();
+             seen = on ? "enabled" : "disabled";
+             return on == a.on;
+           }
+         seen = "no " + a.pattern + " on it";
+         return false;
+       }},
       {"flag", pathAndFlag,
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
          auto on = r.hooks_.levelFlag ? r.hooks_.levelFlag(a.name) : std::nullopt;

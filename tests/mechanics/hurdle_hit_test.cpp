@@ -27,6 +27,9 @@ TEST_P(HurdleHit, TheTruckShrugsItOffAndStaysUprightAndOnCourse) {
   firstRunKeys(kCareer, 0);
   load("GamePlay");
   closeBriefing();
+  // The road's crash barriers would catch the debris; this run is about the hit.
+  for (auto& c : at("Levels/Level 0").children())
+    if (c->name().rfind("Crash Barrier", 0) == 0) c->setActive(false);
   SceneObject& hurdle = at(std::string("Levels/Level 0/") + c.hurdle);
   RigidBody& hurdleBody = *hurdle.get<RigidBody>();
   Vec3 start{0, 0.1f, 0};
