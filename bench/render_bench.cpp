@@ -38,7 +38,7 @@ constexpr int kMeshes = 500;
 // Builds the demo scene with crates added until it holds `meshes` meshes.
 // `distinct` gives every crate its own size, so nothing can share a batch.
 void buildScene(ih::Runtime& rt, int meshes, bool distinct) {
-  rt.registerScene("Bench", [meshes, distinct](ih::Runtime& r, ih::Scene&) {
+  rt.registerScene("Bench", [meshes](ih::Runtime& r, ih::Scene&) {
     int base = 0;
     {
       ih::Runtime probe;
