@@ -9,6 +9,7 @@
 #include "mechanics/speedometer.hpp"
 #include "mechanics/game_controller.hpp"
 #include "mechanics/hand_over.hpp"
+#include "mechanics/helicopter.hpp"
 #include "mechanics/scene_props.hpp"
 #include "platform/data/class_description.hpp"
 
@@ -37,6 +38,20 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<enterInCar>();
   r.add<ExitingCar>();
   r.add<SpinLogic>();
+  r.add<antiClockRotation>();
+  r.add<rotateImages>();
+  r.add<waterMove>();
+  r.add<MonitorController>();
+  r.add<TurnOffTireSmoke>();
+  r.add<anim_sensor>();
+  r.add<ForceOnStart>();
+  r.add<EntityByButton>();
+  r.add<PoliceLights>();
+  r.add<ControlPanel>();
+  r.add<HeliRotorController>();
+  r.add<MobileHelicopterController>();
+  r.add<FollowTargetCamera>();
+  r.add<HelicameraController>();
 }
 
 }  // namespace ih
