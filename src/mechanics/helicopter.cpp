@@ -201,7 +201,9 @@ void FollowTargetCamera::onPhysicsStep() {
   Vec3 heading = target->transform().forward();
   heading.y = 0;
   const float len = length(heading);
-  heading = len > 0 ? heading * (1 / len) : Vec3{0, 0, 1};
+  // A target facing straight up or down leaves only rounding noise in the
+  // level part; aiming along that noise would swing the camera anywhere.
+  heading = len > 1e-4f ? heading * (1 / len) : Vec3{0, 0, 1};
   Transform& t = transform();
   t.setPosition(lerp(t.position(), target->transform().position(), std::clamp(PositionFolowForce * dt, 0.0f, 1.0f)));
   t.setRotation(Quat::slerp(t.rotation(), Quat::lookRotation(heading, Vec3::up()),
