@@ -9,8 +9,8 @@ namespace {
 
 // Sibling indices from the scene root down, preceded by the scene's place
 // among the loaded scenes (the persistent scene last).
-std::vector<int> hierarchyKey(Runtime& rt, SceneObject& o) {
-  std::vector<int> key;
+void hierarchyKey(Runtime& rt, SceneObject& o, std::vector<int>& key) {
+  key.clear();
   for (SceneObject* p = &o; p; p = p->parent()) key.push_back(p->transform().siblingIndex());
   SceneObject* root = &o;
   while (root->parent()) root = root->parent();
@@ -19,7 +19,6 @@ std::vector<int> hierarchyKey(Runtime& rt, SceneObject& o) {
     if (rt.scenes()[i].get() == root->scene()) sceneIndex = static_cast<int>(i);
   key.push_back(sceneIndex);
   std::reverse(key.begin(), key.end());
-  return key;
 }
 
 bool underAnotherCanvas(const SceneObject& o) {
@@ -30,25 +29,38 @@ bool underAnotherCanvas(const SceneObject& o) {
 
 }  // namespace
 
-std::vector<Canvas*> canvasesInOrder(Runtime& rt) {
+void canvasesInOrder(Runtime& rt, std::vector<Canvas*>& out) {
   struct Entry {
     Canvas* canvas;
+    size_t listed;  // place in the registry: equal keys keep it
     std::vector<int> key;
   };
-  std::vector<Entry> entries;
+  // Kept between calls, keys and all: the layout runs twice a frame and would
+  // otherwise allocate for every canvas each time.
+  thread_local std::vector<Entry> entries;
+  size_t n = 0;
   for (Canvas* c : detail::canvasRegistry(rt)) {
     SceneObject& o = c->object();
     if (&o.runtime() != &rt || c->destroyed() || o.pendingDestroy()) continue;
     if (!c->enabled() || !o.activeInHierarchy() || underAnotherCanvas(o)) continue;
-    entries.push_back({c, hierarchyKey(rt, o)});
+    if (n == entries.size()) entries.emplace_back();
+    Entry& e = entries[n];
+    e.canvas = c;
+    e.listed = n++;
+    hierarchyKey(rt, o, e.key);
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n), [](const Entry& a, const Entry& b) {
     if (a.canvas->sortOrder != b.canvas->sortOrder) return a.canvas->sortOrder < b.canvas->sortOrder;
-    return a.key < b.key;
+    if (a.key != b.key) return a.key < b.key;
+    return a.listed < b.listed;
   });
+  out.clear();
+  for (size_t i = 0; i < n; ++i) out.push_back(entries[i].canvas);
+}
+
+std::vector<Canvas*> canvasesInOrder(Runtime& rt) {
   std::vector<Canvas*> out;
-  out.reserve(entries.size());
-  for (auto& e : entries) out.push_back(e.canvas);
+  canvasesInOrder(rt, out);
   return out;
 }
 
@@ -152,7 +164,9 @@ void layoutCanvases(Runtime& rt, int screenWidth, int screenHeight, UiLayout& ou
   out.screenWidth = screenWidth;
   out.screenHeight = screenHeight;
   UiLayoutPass pass{out, safeArea(rt.screen().covered, screenWidth, screenHeight)};
-  for (Canvas* c : canvasesInOrder(rt)) pass.layoutCanvas(*c);
+  thread_local std::vector<Canvas*> canvases;
+  canvasesInOrder(rt, canvases);
+  for (Canvas* c : canvases) pass.layoutCanvas(*c);
 }
 
 }  // namespace ih

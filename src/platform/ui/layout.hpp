@@ -36,6 +36,8 @@ struct UiLayout {
 
 // The active root canvases of `rt`, in drawing order.
 std::vector<Canvas*> canvasesInOrder(Runtime& rt);
+// The same into `out` (its storage reused: nothing allocated once warm).
+void canvasesInOrder(Runtime& rt, std::vector<Canvas*>& out);
 // The largest rectangle of a screen of this size clear of `covered`: each
 // covered area is cut off along the screen edge where that costs the
 // smallest share of the screen (a corner banner costs its height off the top
