@@ -22,7 +22,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras]\n");
+    std::fprintf(stderr, "usage: render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras|notice]\n");
     return 2;
   }
   ih::app::WindowOptions o;
@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   if (!rt.loadSceneNow("Demo")) return 1;
   std::string extra = argc > 6 ? argv[6] : "";
   if (extra == "inspector") rt.input().injectKey(ih::Key::F1, true);
+  if (extra == "notice") o.notice = [] { return std::string("Progress cannot be saved: the file is read-only"); };
   // Asked the way game code asks; the driver applies it on the next frame.
   if (extra == "fullscreen") rt.screen().setFullScreen(true);
   if (extra == "cameras") {

@@ -282,6 +282,33 @@ TEST(ScreenshotInspector, F1OpensTheInspectorOverTheScene) {
   ::unlink(out.c_str());
 }
 
+TEST(ScreenshotNotice, ANoticeIsARedBandAcrossTheTopOverEverything) {
+  constexpr int kW = 640, kH = 360;
+  std::string out = tempPng("notice"), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, "es", "notice", skip));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  Png png(out);
+  ASSERT_TRUE(png.loaded());
+  // Across the whole width at the top, where the sky is otherwise; and
+  // white text in it on the left.
+  for (int x : {4, kW / 2, kW - 4}) {
+    Rgb c = png.at(x, 3);
+    EXPECT_GT(c.r, c.g + 60) << x << " reads " << c.r << "," << c.g << "," << c.b;
+    EXPECT_GT(c.r, c.b + 60) << x;
+  }
+  int white = 0;
+  for (int x = 0; x < kW / 2; ++x)
+    for (int y = 0; y < 30; ++y) {
+      Rgb c = png.at(x, y);
+      white += c.r > 200 && c.g > 200 && c.b > 200;
+    }
+  EXPECT_GT(white, 20) << "no text in the band";
+  // Below it the scene shows as before.
+  Rgb sky = png.at(kW - 40, 60);
+  EXPECT_GT(sky.b, sky.r + 20);
+  ::unlink(out.c_str());
+}
+
 TEST(ScreenshotFullScreen, GameRequestFillsTheDisplay) {
   std::string out = tempPng("fullscreen"), skip;
   ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, 640, 360, "es", "fullscreen", skip));
