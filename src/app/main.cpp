@@ -60,6 +60,10 @@ ih::app::ScriptHooks scriptHooks(ih::UiSystem& ui, const std::string& dataFolder
   h.pointerObstacle = [&ui](ih::SceneObject& o) { return ui.pointerObstacle(o); };
   h.setToggle = [&ui](ih::SceneObject& o, bool on) { return ui.setToggle(o, on); };
   h.labelText = [](ih::SceneObject& o) { return ih::labelText(o); };
+  h.sliderValue = [](ih::SceneObject& o) -> std::optional<float> {
+    if (auto* s = o.get<ih::Slider>()) return s->value();
+    return std::nullopt;
+  };
   h.audioPlaying = [](ih::SceneObject& o) -> std::optional<bool> {
     if (auto* a = o.get<ih::AudioSource>()) return a->isPlaying();
     return std::nullopt;

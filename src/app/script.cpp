@@ -563,6 +563,26 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          seen = "no " + a.pattern + " on it";
          return false;
        }},
+      {"value",
+       // value PATH X: the slider on PATH reads X.
+       [](R& r, C c, size_t at, size_t count, Args& a) {
+         if (!need(r, c, at, count, 2)) return false;
+         auto want = number(c.words[at + 2]);
+         if (!want) return r.fail(c, "expected a number");
+         a.name = c.words[at + 1];
+         a.value = *want;
+         return true;
+       },
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         auto v = o && r.hooks_.sliderValue ? r.hooks_.sliderValue(*o) : std::nullopt;
+         if (!v) {
+           seen = o ? "no slider on it" : "no such object";
+           return false;
+         }
+         seen = numberText(*v);
+         return *v == static_cast<float>(a.value);
+       }},
       {"flag", pathAndFlag,
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
          auto on = r.hooks_.levelFlag ? r.hooks_.levelFlag(a.name) : std::nullopt;

@@ -54,6 +54,8 @@ struct ScriptHooks {
   std::function<bool(SceneObject&, bool)> setToggle;
   std::function<std::optional<std::string>(SceneObject&)> labelText;
   std::function<std::optional<bool>(SceneObject&)> audioPlaying;
+  // The value of the slider on the object, or nothing when it has none.
+  std::function<std::optional<float>(SceneObject&)> sliderValue;
   // A flag of the running level (isGunAttach, isMissionCompleted, fading…), or
   // nothing when there is no level or no such flag.
   std::function<std::optional<bool>(const std::string&)> levelFlag;

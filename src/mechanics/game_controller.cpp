@@ -1,5 +1,7 @@
 #include "mechanics/game_controller.hpp"
 
+#include <algorithm>
+
 #include "level/game_manager.hpp"
 #include "mechanics/zone_rules.hpp"
 #include "platform/core/log.hpp"
@@ -28,6 +30,7 @@ VehicleController* vehicle() { return gameManager::instance ? gameManager::insta
 
 void GameController::onStart() {
   currentHealth = maxHealth;
+  if (healthbar) healthbar->setMaxHealth(maxHealth);
   CurrentLevel = readInt(keys::LevelNumber) - 1;
   CurrentLevelFree = readInt(keys::LevelNumberFree) - 1;
   CurrentMode = readInt(keys::Modes);
@@ -64,7 +67,15 @@ void GameController::onTriggerEnter(Collider& other) {
 
 void GameController::onTriggerExit(Collider& other) { runZoneActions(kVehicleZones.exit, other.object()); }
 
-void GameController::onCollisionBegin(Collision& hit) { reportObstacle(*hit.object, isDamage); }
+void GameController::onCollisionBegin(Collision& hit) {
+  bool reported = isDamage;
+  reportObstacle(*hit.object, isDamage);
+  if (reported || !isDamage) return;
+  // The one reported hit is the one that shows: the bar drops and the health dialog says why.
+  currentHealth = std::max(0, currentHealth - hurdleDamage);
+  if (healthbar) healthbar->setHealth(currentHealth);
+  show(healthDialog);
+}
 
 // Sequences look the level manager up again after every wait rather than
 // hold it across one.

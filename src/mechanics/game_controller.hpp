@@ -32,6 +32,8 @@ class GameController : public Behaviour {
   int maxHealth = 100;
   int currentHealth = 0;
   bool isDamage = false;
+  // What the reported obstacle hit takes off the health shown on the HUD.
+  int hurdleDamage = 25;
 
   static constexpr float kLowFuel = 8;
   static constexpr float kRefuel = 80;
@@ -54,6 +56,7 @@ class GameController : public Behaviour {
     d.field("healthbar", &GameController::healthbar);
     d.field("healthDialog", &GameController::healthDialog);
     d.field("maxHealth", &GameController::maxHealth);
+    d.field("hurdleDamage", &GameController::hurdleDamage);
     d.method("closeDialog", &GameController::closeDialog);
   }
 

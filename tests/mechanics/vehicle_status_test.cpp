@@ -176,6 +176,37 @@ TEST_F(VehicleStatusTest, OnlyTheFirstHurdleHitReportsDamage) {
   EXPECT_EQ(sound("Damage").playCount(), 1);
 }
 
+TEST_F(VehicleStatusTest, TheReportedHurdleHitLowersTheHudHealthOnceAndShowsTheDialog) {
+  play();
+  Slider& bar = component<Slider>("Canvas/GameUI/Health");
+  EXPECT_FLOAT_EQ(bar.maxValue, 100);
+  EXPECT_FLOAT_EQ(bar.value(), 100);
+  EXPECT_FALSE(active("Canvas/Health Dialog"));
+  placeTruck(positionOf("Levels/Level 0/Barrel 0") + Vec3{0, 0.5f, 2.5f});
+  ASSERT_TRUE(runUntil([&] { return log.contains("collider name==Barrel 0"); }, 1));
+  EXPECT_EQ(status().currentHealth, 100 - status().hurdleDamage);
+  EXPECT_FLOAT_EQ(bar.value(), static_cast<float>(status().currentHealth));
+  EXPECT_TRUE(active("Canvas/Health Dialog"));
+  status().closeDialog();
+  EXPECT_FALSE(active("Canvas/Health Dialog"));
+  // A later hurdle is not reported, so the health stays where it is.
+  driveAway();
+  run(0.3);
+  placeTruck(positionOf("Levels/Level 0/Barrel 6") + Vec3{0, 0.5f, 2.5f});
+  ASSERT_TRUE(runUntil([&] { return log.contains("collider name==Barrel 6"); }, 1));
+  EXPECT_FLOAT_EQ(bar.value(), 100.0f - status().hurdleDamage);
+  EXPECT_FALSE(active("Canvas/Health Dialog"));
+}
+
+TEST_F(VehicleStatusTest, HealthNeverGoesBelowZero) {
+  play();
+  status().currentHealth = 10;
+  placeTruck(positionOf("Levels/Level 0/Barrel 0") + Vec3{0, 0.5f, 2.5f});
+  ASSERT_TRUE(runUntil([&] { return log.contains("collider name==Barrel 0"); }, 1));
+  EXPECT_EQ(status().currentHealth, 0);
+  EXPECT_FLOAT_EQ(component<Slider>("Canvas/GameUI/Health").value(), 0);
+}
+
 TEST_F(VehicleStatusTest, AGateOpensOnEntryAndClosesOnExit) {
   play();
   Animator& gate = component<Animator>("Levels/Level 0/Gate");
