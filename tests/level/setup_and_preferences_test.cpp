@@ -319,7 +319,7 @@ TEST_P(MissingLevel, LogsOneErrorAndGoesToTheModesGrid) {
 INSTANTIATE_TEST_SUITE_P(Modes, MissingLevel,
                          ::testing::Values(MissingLevelCase{"CareerPastTheLast", "GamePlay", kCareer, 6, "CareerLevels"},
                                            MissingLevelCase{"CareerNegative", "GamePlay", kCareer, -1, "CareerLevels"},
-                                           MissingLevelCase{"FreeRide", "GamePlayFreeRide", kFreeRide, 3, "FreeLevels"}),
+                                           MissingLevelCase{"FreeRidePastTheLast", "GamePlayFreeRide", kFreeRide, 7, "FreeLevels"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The level-specific openings follow the Career number, in the Free ride scene too.
