@@ -192,7 +192,7 @@ def mound(name, x, z, w, h, d, color):
 def kit(kind, name, x, z, rot=0, scale=None, **extra):
     o = {"prefab": f"kit/{kind}", "name": name, "position": [x, 0, z], "rotation": [0, rot, 0]}
     if scale:
-        o["scale"] = [scale, scale, scale]
+        o["scale"] = scale if isinstance(scale, list) else [scale, scale, scale]
     o.update(extra)
     return o
 
@@ -256,7 +256,7 @@ LEVELS[4] = {  # city: eight gates through right-angle turns between blocks, con
     "checkpoints": [1, 2, 3, 4, 5, 6, 7, 8],
     "scatter": 0, "scenery": ["Building"],
     "autopilot": {"cruiseKmh": 28, "cornerKmh": 10},
-    "extras": [kit("Building", f"Block {i}", x, z, 0, 1.4) for i, (x, z) in enumerate(
+    "extras": [kit("Building", f"Block {i}", x, z, 0, scale=[12, 8 + (i * 5) % 13, 12]) for i, (x, z) in enumerate(
         [(-18, 20), (15, 18), (48, 60), (15, 60), (-18, 100), (20, 100), (58, 140), (20, 140), (60, 180), (98, 180),
          (-18, 60), (58, 100), (98, 140), (-18, 140)])]
     + [kit("Cone", f"Cone {i}", x, z) for i, (x, z) in enumerate(
