@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/class_reference.hpp"
 #include "app/demo_run.hpp"
 #include "app/game_setup.hpp"
 #include "app/headless_driver.hpp"
@@ -248,6 +249,11 @@ int main(int argc, char** argv) {
   ih::app::Options opt;
   if (auto code = ih::app::parseOptions(argc, argv, opt)) return *code;
   ih::logsink::setStderr(opt.verbose);
+  if (opt.classes) {
+    ih::app::registerAllClasses();
+    std::fputs(ih::app::classReference().c_str(), stdout);
+    return 0;
+  }
   // The checker reads assets only: no data folder, store, display or log file.
   if (opt.check) {
     std::string looked;

@@ -77,7 +77,8 @@ class StoreManager : public Behaviour {
     d.field("previousButton", &StoreManager::previousButton);
     d.field("StoreCamera", &StoreManager::StoreCamera);
     d.field("cameraOffset", &StoreManager::cameraOffset);
-    d.custom("ModelSpecs", &StoreManager::readModelSpecs);
+    d.custom("ModelSpecs", &StoreManager::readModelSpecs, false,
+             "array of {EngineRPM, Speed, Stability, Brakes, Price, itemPos}");
     d.field("arrayIndex", &StoreManager::arrayIndex);
     d.field("ItemPrice", &StoreManager::ItemPrice);
     d.field("Items", &StoreManager::Items);

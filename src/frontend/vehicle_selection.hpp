@@ -39,7 +39,8 @@ class VehicleSelection : public Behaviour {
   static void describe(D& d) {
     d.field("vehicleContainer", &VehicleSelection::vehicleContainer);
     d.field("index", &VehicleSelection::index);
-    d.custom("car_specs", &VehicleSelection::readCarSpecs);
+    d.custom("car_specs", &VehicleSelection::readCarSpecs, false,
+             "array of {acceleration, power, suspension, braking, nitrous}");
     d.field("filler_sliders", &VehicleSelection::filler_sliders);
     d.method("Right", &VehicleSelection::Right);
     d.method("Left", &VehicleSelection::Left);

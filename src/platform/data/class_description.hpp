@@ -52,6 +52,10 @@ class ReferenceResolver {
 struct FieldSetter {
   std::string name;
   bool isReference = false;
+  std::string type;  // how a file writes it, for the class reference ("float", "array of object path")
+  // The field's value on `c` as a file would write it ("" where it cannot
+  // be told); read on a new instance, it is the class default.
+  std::function<std::string(const Component&)> valueText;
   // Returns false and fills `error` on a wrong type or a missing reference.
   std::function<bool(Component&, const nlohmann::json&, ReferenceResolver&, std::string& error)> apply;
   // Calls `fn` with each object the field refers to (a component's object
@@ -110,6 +114,15 @@ const nlohmann::json& arrayItem(const nlohmann::json& j, size_t i);
 // For enums: a name from `names` (or its integer value).
 bool enumFromJson(const nlohmann::json& j, const std::vector<std::pair<std::string, int>>& names, int& out);
 std::string typeNameOf(const nlohmann::json& j);
+// Values as a scene file writes them, for the class reference.
+std::string toText(int v);
+std::string toText(float v);
+std::string toText(bool v);
+std::string toText(const std::string& v);
+std::string toText(const Vec2& v);
+std::string toText(const Vec3& v);
+std::string toText(const Quat& v);
+std::string toText(const Color& v);
 
 template <class X>
 struct IsRef : std::false_type {};
@@ -177,6 +190,37 @@ bool convert(const nlohmann::json& j, F& out, ReferenceResolver& r, std::string&
 }
 
 template <class F>
+std::string typeText() {
+  if constexpr (std::is_same_v<F, int>) return "int";
+  else if constexpr (std::is_same_v<F, float>) return "float";
+  else if constexpr (std::is_same_v<F, bool>) return "bool";
+  else if constexpr (std::is_same_v<F, std::string>) return "string";
+  else if constexpr (std::is_same_v<F, Vec2>) return "[x, y]";
+  else if constexpr (std::is_same_v<F, Vec3>) return "[x, y, z]";
+  else if constexpr (std::is_same_v<F, Quat>) return "rotation [x, y, z] degrees";
+  else if constexpr (std::is_same_v<F, Color>) return "colour";
+  else if constexpr (std::is_same_v<F, BoundCall>) return "binding";
+  else if constexpr (IsRef<F>::value) {
+    using Target = typename IsRef<F>::Target;
+    if constexpr (std::is_same_v<Target, SceneObject>) return "object path";
+    else if constexpr (requires { Target::kClassName; }) return std::string("object path (its ") + Target::kClassName + ")";
+    else return "object path (its component)";
+  } else if constexpr (IsVector<F>::value) return "array of " + typeText<typename IsVector<F>::Item>();
+  else return "value";
+}
+
+template <class F>
+std::string valueText(const F& v) {
+  if constexpr (std::is_same_v<F, BoundCall>) return "";
+  else if constexpr (IsRef<F>::value) return v.get() ? "(set)" : "none";
+  else if constexpr (IsVector<F>::value) {
+    std::string out = "[";
+    for (const auto& item : v) out += (out.size() > 1 ? ", " : "") + valueText(item);
+    return out + "]";
+  } else return toText(v);
+}
+
+template <class F>
 void visitRefs(const F& v, const std::function<void(const SceneObject&)>& fn) {
   if constexpr (std::is_same_v<F, BoundCall>) {
     if (const Component* c = v.target.get()) fn(c->object());
@@ -212,6 +256,8 @@ class ClassDescription {
     s.apply = [member](Component& c, const nlohmann::json& j, ReferenceResolver& r, std::string& err) {
       return detail::convert(j, static_cast<T&>(c).*member, r, err);
     };
+    s.type = detail::typeText<F>();
+    s.valueText = [member](const Component& c) { return detail::valueText(static_cast<const T&>(c).*member); };
     if constexpr (detail::isReferenceField<F>())
       s.visitReferences = [member](const Component& c, const std::function<void(const SceneObject&)>& fn) {
         detail::visitRefs(static_cast<const T&>(c).*member, fn);
@@ -226,6 +272,13 @@ class ClassDescription {
   ClassDescription& field(const char* name, E C::*member, std::vector<std::pair<std::string, int>> names) {
     FieldSetter s;
     s.name = name;
+    for (const auto& n : names) s.type += (s.type.empty() ? "one of " : ", ") + n.first;
+    s.valueText = [member, names](const Component& c) {
+      int v = static_cast<int>(static_cast<const T&>(c).*member);
+      for (const auto& n : names)
+        if (n.second == v) return n.first;
+      return detail::toText(v);
+    };
     s.apply = [member, names](Component& c, const nlohmann::json& j, ReferenceResolver&, std::string& err) {
       int v = 0;
       if (!detail::enumFromJson(j, names, v)) {
@@ -242,10 +295,11 @@ class ClassDescription {
   // A field with custom conversion (a property with a setter, say).
   ClassDescription& custom(const char* name,
                            std::function<bool(T&, const nlohmann::json&, ReferenceResolver&, std::string&)> fn,
-                           bool isReference = false) {
+                           bool isReference = false, const char* type = "value read by the class") {
     FieldSetter s;
     s.name = name;
     s.isReference = isReference;
+    s.type = type;
     s.apply = [fn](Component& c, const nlohmann::json& j, ReferenceResolver& r, std::string& err) {
       return fn(static_cast<T&>(c), j, r, err);
     };

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/data/class_description.hpp"
+#include "platform/core/log.hpp"
 
 namespace ih {
 
@@ -28,6 +29,17 @@ static bool intOf(const json& j, int& out) {
 }
 
 bool fromJson(const json& j, int& out) { return intOf(j, out); }
+
+std::string toText(int v) { return numberText(v); }
+std::string toText(float v) { return numberText(v); }
+std::string toText(bool v) { return v ? "true" : "false"; }
+std::string toText(const std::string& v) { return json(v).dump(); }
+std::string toText(const Vec2& v) { return "[" + numberText(v.x) + ", " + numberText(v.y) + "]"; }
+std::string toText(const Vec3& v) { return "[" + numberText(v.x) + ", " + numberText(v.y) + ", " + numberText(v.z) + "]"; }
+std::string toText(const Quat& v) { return toText(v.eulerAngles()); }
+std::string toText(const Color& v) {
+  return "[" + numberText(v.r) + ", " + numberText(v.g) + ", " + numberText(v.b) + ", " + numberText(v.a) + "]";
+}
 
 bool fromJson(const json& j, float& out) {
   if (!j.is_number()) return false;

@@ -1,5 +1,7 @@
 #include "platform/data/scene_files.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
 #include <map>
 #include <filesystem>
@@ -81,6 +83,35 @@ struct PendingField {
 };
 
 bool ignoredKey(const std::string& k) { return !k.empty() && k[0] == '_'; }
+
+// Edit distance, letters compared without case: "Route" is next to "route".
+size_t distance(const std::string& a, const std::string& b) {
+  auto low = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (low(a[i - 1]) == low(b[j - 1]) ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// " (nearest: a, b, c)": the three valid names closest to a mistyped one.
+template <class Map>
+std::string nearest(const std::string& asked, const Map& valid) {
+  std::vector<std::pair<size_t, std::string>> ranked;
+  for (const auto& [name, unused] : valid) ranked.emplace_back(distance(asked, name), name);
+  if (ranked.empty()) return " (the class has no fields)";
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::string out = " (nearest: ";
+  for (size_t i = 0; i < ranked.size() && i < 3; ++i) out += (i ? ", " : "") + ranked[i].second;
+  return out + ")";
+}
 
 class Reader {
  public:
@@ -346,7 +377,7 @@ class Reader {
       if (ignoredKey(k)) continue;
       const std::string label = info.name + "." + k;
       auto it = info.fields.find(k);
-      if (it == info.fields.end()) fail(scope.file, c.object().path(), label, "unknown field");
+      if (it == info.fields.end()) fail(scope.file, c.object().path(), label, "unknown field" + nearest(k, info.fields));
       if (it->second.isReference) {
         pending_.push_back({&c, &it->second, v, &scope, label});
         continue;

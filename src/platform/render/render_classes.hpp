@@ -37,7 +37,7 @@ void MeshRenderer::describe(D& d) {
   d.field("materialFrom", &MeshRenderer::materialFrom);
   d.custom("material", [](MeshRenderer& m, const nlohmann::json& j, ReferenceResolver&, std::string& err) {
     return readMaterial(j, m.material, err);
-  });
+  }, false, "material {color, texture, mainTextureOffset, tiling, emission, unlit}");
 }
 
 template <class D>
@@ -85,10 +85,10 @@ template <class D>
 void Animator::describe(D& d) {
   d.custom("clips", [](Animator& a, const nlohmann::json& j, ReferenceResolver&, std::string& err) {
     return Animator::readClips(j, a.clips, err);
-  });
+  }, false, "array of clips {name, when, loop, tracks: [{target, position/rotation/scale: [[t, x, y, z], ...]}]}");
   d.custom("bools", [](Animator& a, const nlohmann::json& j, ReferenceResolver&, std::string& err) {
     return detail::readAnimatorBools(a, j, err);
-  });
+  }, false, "object of name: bool");
 }
 
 }  // namespace ih

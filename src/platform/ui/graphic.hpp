@@ -132,7 +132,7 @@ void Image::describe(D& d) {
     }
     img.setFillAmount(f);
     return true;
-  });
+  }, false, "float");
 }
 
 template <class D>

@@ -165,7 +165,7 @@ class Toggle : public UiWidget {
       t.setIsOnWithoutNotify(on);
       t.knob_ = on ? 1.0f : 0.0f;
       return true;
-    });
+    }, false, "bool");
     d.method("TurnOn", &Toggle::TurnOn);
     d.method("TurnOff", &Toggle::TurnOff);
     d.method("Flip", &Toggle::Flip);
@@ -223,7 +223,7 @@ class Slider : public UiWidget {
         return false;
       }
       return true;
-    });
+    }, false, "float");
   }
 
  private:

@@ -255,7 +255,7 @@ const std::vector<BadFile>& badFiles() {
       {"UnknownField",
        {{"scenes/Bad.json",
          R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"class": "Door", "fields": {"sped": 1}}]}]}]})"}},
-       "scenes/Bad.json: object \"A/B\": field \"Door.sped\": unknown field"},
+       "scenes/Bad.json: object \"A/B\": field \"Door.sped\": unknown field (nearest: speed, size, ids)"},
       {"WrongType",
        {{"scenes/Bad.json", R"({"objects": [{"name": "A", "components": [{"class": "Door", "fields": {"speed": "fast"}}]}]})"}},
        "scenes/Bad.json: object \"A\": field \"Door.speed\": wrong type: found a string"},
@@ -325,7 +325,7 @@ const std::vector<BadFile>& badFiles() {
       {"OverrideOfUnknownField",
        {{"scenes/Bad.json", R"({"objects": [{"prefab": "Simple", "name": "S", "overrides": [{"class": "Lamp", "fields": {"watts": 1}}]}]})"},
         {"prefabs/Simple.json", R"({"name": "Simple", "components": [{"class": "Lamp"}]})"}},
-       "scenes/Bad.json: object \"S\": field \"Lamp.watts\": unknown field"},
+       "scenes/Bad.json: object \"S\": field \"Lamp.watts\": unknown field (nearest: power)"},
   };
   return cases;
 }
