@@ -182,7 +182,10 @@ class SceneChecker {
         const ClassInfo* info = ClassRegistry::global().find(c->className());
         if (!info) continue;
         const bool autopilot = dynamic_cast<Autopilot*>(c.get()) != nullptr;
-        for (const auto& [name, setter] : info->fields) {
+        for (const auto& field : info->fields) {
+          // A named reference, not a structured binding: the lambda below captures it (clang 14).
+          const std::string& name = field.first;
+          const auto& setter = field.second;
           if (!setter.visitReferences || (autopilot && name == "vehicle")) continue;  // checkAutopilots says more
           setter.visitReferences(*c, [&](const SceneObject& target) {
             int other = levelOf(target);
