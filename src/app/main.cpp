@@ -32,6 +32,7 @@
 #include "platform/data/scene_files.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/vehicle/autopilot.hpp"
+#include "platform/vehicle/vehicle_controller.hpp"
 
 namespace {
 
@@ -61,6 +62,12 @@ ih::app::ScriptHooks scriptHooks(ih::UiSystem& ui, const std::string& dataFolder
   h.pointerObstacle = [&ui](ih::SceneObject& o) { return ui.pointerObstacle(o); };
   h.setToggle = [&ui](ih::SceneObject& o, bool on) { return ui.setToggle(o, on); };
   h.labelText = [](ih::SceneObject& o) { return ih::labelText(o); };
+  h.placeVehicle = [](ih::SceneObject& o, double x, double y, double z) {
+    auto* v = o.get<ih::VehicleController>();
+    if (!v) return false;
+    v->placeAt({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}, o.transform().rotation());
+    return true;
+  };
   h.sliderValue = [](ih::SceneObject& o) -> std::optional<float> {
     if (auto* s = o.get<ih::Slider>()) return s->value();
     return std::nullopt;

@@ -194,6 +194,7 @@ struct ScriptRunner::Args {
   SceneObject* object = nullptr;
   Key key = Key::None;
   double value = 0;
+  double point[3] = {0, 0, 0};  // place: where the vehicle goes
   long long frames = 0;
   bool on = false;
   bool until = false;      // wait until: the expectation starts at word 2
@@ -381,6 +382,23 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
            r.hooks_.setInt(a.name, static_cast<int>(a.value));
          else
            r.hooks_.setFloat(a.name, static_cast<float>(a.value));
+         return Step::Next;
+       }},
+      {"place",
+       // place PATH X Y Z: the vehicle on PATH stands at that point, still moving as it was.
+       [](R& r, C c, Args& a) {
+         if (!r.need(c, 5)) return false;
+         for (int i = 0; i < 3; ++i) {
+           auto v = number(c.words[2 + i]);
+           if (!v || !std::isfinite(*v)) return r.fail(c, "expected three numbers");
+           a.point[i] = *v;
+         }
+         a.object = r.object(c.words[1]);
+         return a.object ? true : r.fail(c, "no object at this path");
+       },
+       [](R& r, C c, const Args& a) {
+         if (!r.hooks_.placeVehicle || !r.hooks_.placeVehicle(*a.object, a.point[0], a.point[1], a.point[2]))
+           return r.fail(c, "no vehicle on it"), Step::Stop;
          return Step::Next;
        }},
       {"autopilot", onOff,

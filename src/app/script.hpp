@@ -65,6 +65,8 @@ struct ScriptHooks {
   std::function<float(const std::string&)> getFloat;
   std::function<bool(const std::string&)> hasKey;
   std::function<void(bool)> autopilot;
+  // Puts the vehicle on the object at a point, keeping its heading: false when it has none.
+  std::function<bool(SceneObject&, double, double, double)> placeVehicle;
   std::function<bool(const std::string&)> screenshot;
   // The lines of a file in the data folder (a plain name), or nothing.
   std::function<std::optional<std::vector<std::string>>(const std::string&)> dataFileLines;

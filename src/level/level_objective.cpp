@@ -103,10 +103,15 @@ void Timer::onShow() {
   strtime.clear();
 }
 
+// Leaving play by a button (pause, menu) keeps the time as the back key does;
+// otherwise the next activation would read an older value and lose it.
+void Timer::onHide() { writeFloat(keys::TimerValue, gameplaytime); }
+
 void Timer::onFrame() {
   gameplaytime += frameClock().frameDuration;
   strtime = format(gameplaytime);
   debugLog("strtime: " + strtime);
+  if (display) display->text = "Time played " + strtime;
   if (input().pressed(Key::Escape)) writeFloat(keys::TimerValue, gameplaytime);
   if (input().pressed(Key::Home)) writeFloat(keys::TimerValue, gameplaytime);
 }

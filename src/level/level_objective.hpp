@@ -75,11 +75,19 @@ class Timer : public Behaviour {
   IH_COMPONENT(Timer)
   float gameplaytime = 0;
   std::string strtime;
+  // Where the player reads it ("Time played 01:23"); optional.
+  Ref<Label> display;
 
   void onShow() override;
+  void onHide() override;
   void onFrame() override;
   // "0" + whole minutes + ":" + two-digit seconds: 725 s gives 012:05.
   static std::string format(float seconds);
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("display", &Timer::display);
+  }
 };
 
 class FadeUi : public Behaviour {

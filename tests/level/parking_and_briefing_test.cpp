@@ -397,6 +397,25 @@ TEST_F(CompanionTest, TimerStartsFromTheSavedValueAndSavesOnBackAndHome) {
   EXPECT_GT(getFloat(keys::TimerValue), 60.5f);
 }
 
+// The HUD's counter: leaving play by the pause button keeps the time too, and
+// the pause panel's label shows it.
+TEST_F(CompanionTest, TheHudTimerSavesWhenHiddenAndShowsTimePlayed) {
+  Timer& timer = component<Timer>("Canvas/GameUI");
+  at("Canvas/GameUI").setActive(false);
+  setFloat(keys::TimerValue, 100);
+  at("Canvas/GameUI").setActive(true);
+  rt.time().timeScale = 1;
+  run(2);
+  at("Canvas/GameUI").setActive(false);
+  EXPECT_NEAR(getFloat(keys::TimerValue), timer.gameplaytime, 0.001);
+  EXPECT_GT(getFloat(keys::TimerValue), 101.9f);
+  EXPECT_EQ(component<Label>("Canvas/PausePanel/Box/Time Played").text, "Time played " + Timer::format(timer.gameplaytime));
+  // Shown again, it goes on from the kept value rather than an older one.
+  at("Canvas/GameUI").setActive(true);
+  frames(1);
+  EXPECT_GT(timer.gameplaytime, 101.9f);
+}
+
 TEST_F(CompanionTest, TextTyperClearsItsLabelAndTypesOneLetterPerPause) {
   SceneObject& o = rt.create("Typed", &at("Canvas"));
   o.setActive(false);
