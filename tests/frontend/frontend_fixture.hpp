@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/register_classes.hpp"
+#include "level/register_classes.hpp"
 #include "mechanics/register_classes.hpp"
 #include "platform/ads/scripted_ads.hpp"
 #include "platform/analytics/test_analytics.hpp"
@@ -50,6 +51,7 @@ class FrontendTest : public RuntimeTest {
     registerServicesClasses(r);
     registerFrontendClasses(r);
     registerMechanicsClasses(r);  // the garage's turntable
+    registerLevelClasses(r);      // the boot subtitle types itself
   }
 
   void SetUp() override {
