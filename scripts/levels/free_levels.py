@@ -44,29 +44,29 @@ def checkpoint_gate(name, pos, rot, guide=False):
             "rotation": [0, rot, 0], "components": [{"class": "CheckpointFree"}]}
 
 
-def level(n, spec):
+def level(n, layout):
     rnd = random.Random(n * 7919)
-    pts = spec["route"]
+    pts = layout["route"]
     kids = []
-    g = spec["ground"]
+    g = layout["ground"]
     kids.append(box("Ground", [0, -0.5, 150], [900, 1, 900],
                     {"color": g["color"], "texture": g["texture"], "tiling": [8, 8]}, surface=g["surface"]))
     # Roads between consecutive points flagged as road.
     for i in range(len(pts) - 1):
         a, b = pts[i], pts[i + 1]
-        if not spec["road"][i]:
+        if not layout["road"][i]:
             continue
         length = math.hypot(b[0] - a[0], b[1] - a[1])
         mid = [(a[0] + b[0]) / 2, 0.02, (a[1] + b[1]) / 2]
         kids.append(box(f"Road {i}", mid, [10, 0.04, length + 2], MAT_ROAD, rot=round(heading(a, b), 3)))
-        if i + 1 < len(pts) - 1 and spec["road"][i + 1]:
+        if i + 1 < len(pts) - 1 and layout["road"][i + 1]:
             kids.append({"name": f"Bend {i}", "position": [b[0], 0.02, b[1]], "components": [
                 {"class": "CylinderCollider", "fields": {"radius": 5.0, "height": 0.04}},
                 {"class": "MeshRenderer", "fields": {"shape": "Cylinder", "size": [10, 0.038, 10],
                                                      "material": MAT_ROAD, "castShadows": False}}]})
     # Checkpoint chain and the arrow's guides, at the flagged points.
     gates, guides = [], []
-    for k, i in enumerate(spec["checkpoints"]):
+    for k, i in enumerate(layout["checkpoints"]):
         p = pts[i]
         nxt = pts[min(i + 1, len(pts) - 1)]
         rot = round(heading(pts[i - 1], nxt), 3)
@@ -82,17 +82,17 @@ def level(n, spec):
     # Scenery away from the route.
     placed = 0
     tries = 0
-    while placed < spec["scatter"] and tries < 5000:
+    while placed < layout["scatter"] and tries < 5000:
         tries += 1
         x, z = rnd.uniform(-150, 250), rnd.uniform(-60, 360)
         if min(seg_dist((x, z), pts[j], pts[j + 1]) for j in range(len(pts) - 1)) < 14:
             continue
-        kind = rnd.choice(spec["scenery"])
+        kind = rnd.choice(layout["scenery"])
         s = round(rnd.uniform(0.8, 1.5), 3)
         kids.append({"prefab": f"kit/{kind}", "name": f"Scatter {placed}", "position": [round(x, 2), 0, round(z, 2)],
                      "rotation": [0, round(rnd.uniform(0, 360), 1), 0], "scale": [s, s, s]})
         placed += 1
-    for extra in spec.get("extras", []):
+    for extra in layout.get("extras", []):
         kids.append(extra)
     kids.extend(start_props(pts))
     # The player's truck, with the arrow over it and a headlight key.
@@ -111,7 +111,7 @@ def level(n, spec):
     kids.append({"name": "Route", "children": [{"name": f"M{i}", "position": [p[0], 0, p[1]]}
                                                 for i, p in enumerate([(pts[0][0], pts[0][1] - 5)] + pts)]})
     kids.append({"name": "Autopilot", "components": [{"class": "Autopilot", "fields": dict(
-        {"route": "Route", "vehicle": "Player Truck"}, **spec.get("autopilot", {}))}]})
+        {"route": "Route", "vehicle": "Player Truck"}, **layout.get("autopilot", {}))}]})
     kids.append({"name": "Main Camera", "position": [pts[0][0], 6, pts[0][1] - 18], "components": [
         {"class": "Camera", "fields": {"fieldOfView": 58}},
         {"class": "ChaseCamera", "fields": {"target": "Player Truck", "followDistance": 13, "height": 5.5}}]})
@@ -280,10 +280,10 @@ LEVELS[5] = {  # base obstacle course: ten gates, narrow passages between sandba
 
 
 def main():
-    for n, spec in LEVELS.items():
+    for n, layout in LEVELS.items():
         path = f"assets/prefabs/levels/Free{n}.json"
         with open(path, "w") as f:
-            json.dump(level(n, spec), f, indent=1)
+            json.dump(level(n, layout), f, indent=1)
             f.write("\n")
         print(path)
     return 0
