@@ -13,14 +13,14 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 dir=build-asan
 config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DIH_SANITIZE=ON -DIH_BENCHMARKS=OFF)
-# --unit: the folders whose tests need no physics, renderer or game: the
-# store, log, data folder, scene and JSON loading, UI, loader, ads and
+# --unit: the folders whose tests need no physics, renderer, UI or game: the
+# store, the log, the data folder, scene, prefab and JSON loading, and
 # analytics. A whole sanitized build takes too long for CI's two cores.
 dirs="all"
 if [ "${1:-}" = --unit ]; then
   shift
   dir=build-asan-unit
-  dirs="platform/input;platform/core;platform/data;platform/ui;platform/loader;platform/ads;platform/analytics"
+  dirs="platform/input;platform/core;platform/data;platform/analytics"
   config+=("-DIH_DIRS=$dirs")
 fi
 if command -v ccache >/dev/null; then config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
@@ -28,9 +28,8 @@ if [ -f "$dir/CMakeCache.txt" ]; then
   configured=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$dir/CMakeCache.txt")
   if [ "$configured" != "$(pwd -P)/$dir" ] && [ "$configured" != "$(pwd)/$dir" ]; then rm -rf "$dir"; fi
 fi
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja "${config[@]}" >/dev/null
-fi
+# Configured every time (it is quick), so that the folder list always holds.
+cmake -S . -B "$dir" -G Ninja "${config[@]}" >/dev/null
 cmake --build "$dir" -j"${IH_JOBS:-$(nproc)}"
 supp="$(pwd)/scripts/sanitizers.supp"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"

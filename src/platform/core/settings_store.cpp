@@ -319,10 +319,12 @@ SavedSettings::Outcome SavedSettings::openFile(const std::string& path, std::map
     rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(check);
     if (rc == SQLITE_ROW) {
-      const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+      // Copied first: the text lives in the statement.
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+      std::string verdict = text ? text : "integrity check failed";
       sqlite3_finalize(check);
-      if (!verdict || std::string(verdict) != "ok") {
-        problem = verdict ? verdict : "integrity check failed";
+      if (verdict != "ok") {
+        problem = verdict;
         return fail(SQLITE_CORRUPT);
       }
     } else {
