@@ -289,12 +289,28 @@ TEST_F(GameProcess, AScriptWithoutADisplayRunsHeadless) {
   EXPECT_EQ(r.code, 0) << r.err;
 }
 
+// True once the process has handlers for SIGINT and SIGTERM (its SigCgt mask
+// in /proc), within ten seconds.
+bool catchesStopSignals(int pid) {
+  const unsigned long long want = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+  for (int i = 0; i < 2000; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & want) == want) return true;
+    usleep(5 * 1000);
+  }
+  return false;
+}
+
 TEST_F(GameProcess, AScriptStoppedBySigintOrSigtermSaysWhereAndExitsNonZero) {
   std::string script = dir + "/long.script";
   std::ofstream(script) << "wait frames 2\nwait 900000\nquit\n";
   for (int sig : {SIGINT, SIGTERM}) {
     testing::Child c(game({"--headless", "--scene", "Empty", "--script", script, "--data-dir", dir + "/data"}),
                      noDisplay());
+    // A loaded machine can take longer than any fixed pause to start the game:
+    // wait until it catches both signals, then give it its two frames.
+    ASSERT_TRUE(catchesStopSignals(c.pid())) << "the game never set up its signal handlers";
     usleep(300 * 1000);
     c.signal(sig);
     ChildRun r = c.wait();
