@@ -2,18 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/runtime.hpp"
+#include "spinner.hpp"
 
 namespace {
 
-class Spinner : public ih::Behaviour {
- public:
-  IH_COMPONENT(Spinner)
-  float angle = 0;
-  void onFrame() override {
-    angle += 90.0f * ih::frameClock().frameDuration;
-    transform().setLocalEulerAngles({0, angle, 0});
-  }
-};
+using ih::bench::Spinner;
 
 class Waiter : public ih::Behaviour {
  public:

@@ -17,21 +17,14 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "spinner.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-class Spinner : public ih::Behaviour {
- public:
-  IH_COMPONENT(Spinner)
-  float angle = 0;
-  void onFrame() override {
-    angle += 90.0f * ih::frameClock().frameDuration;
-    transform().setLocalEulerAngles({0, angle, 0});
-  }
-};
+using ih::bench::Spinner;
 
 class Waiter : public ih::Behaviour {
  public:

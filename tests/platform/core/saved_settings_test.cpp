@@ -94,13 +94,7 @@ TEST(SavedSettingsMemory, PrintsEveryKeySortedWithTypeAndShortestNumber) {
   s->setFloat("TimerValue", 90.5f);
   s->setFloat("a", 0.1f);
   s->setInt("Coins", -20);
-  char* buf = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buf, &size);
-  printSettings(*s, out);
-  std::fclose(out);
-  std::string text(buf, size);
-  std::free(buf);
+  std::string text = testing::printedSettings(*s);
   EXPECT_EQ(text,
             "Coins\tint\t-20\n"
             "Level Number\tint\t3\n"

@@ -194,13 +194,7 @@ TEST(SavedSettingsPrint, KeysWithTabsNewlinesAndBackslashesStayOnOneLine) {
   s->setInt("two\nlines", 2);
   s->setInt("back\\slash", 3);
   s->setInt(std::string("nul\0bell\a", 9), 4);
-  char* buf = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buf, &size);
-  printSettings(*s, out);
-  std::fclose(out);
-  std::string text(buf, size);
-  std::free(buf);
+  std::string text = testing::printedSettings(*s);
   EXPECT_EQ(text,
             "a\\tb\tint\t1\n"
             "back\\\\slash\tint\t3\n"

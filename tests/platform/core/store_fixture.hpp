@@ -2,12 +2,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "platform/core/settings_store.hpp"
 
 namespace ih::testing {
 
@@ -35,5 +38,17 @@ class StoreFolder : public ::testing::Test {
   }
   std::string dir, path;
 };
+
+// What printSettings writes for a store.
+inline std::string printedSettings(const ih::SavedSettings& s) {
+  char* buf = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buf, &size);
+  ih::printSettings(s, out);
+  std::fclose(out);
+  std::string text(buf, size);
+  std::free(buf);
+  return text;
+}
 
 }  // namespace ih::testing
