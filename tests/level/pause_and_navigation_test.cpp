@@ -242,22 +242,44 @@ TEST_F(PauseTest, RestartWithoutAModeLoadsTheFreeRideScene) {
   EXPECT_TRUE(reloadedInto("GamePlayFreeRide", old));
 }
 
-TEST_F(PauseTest, NextInCareerRaisesTheLevelNumberAndReloadsGamePlay) {
+struct NextCase {
+  const char* name;
+  int from;
+  bool nextExists;  // the Career has a level after `from`
+};
+
+class NextInCareer : public PauseTest, public ::testing::WithParamInterface<NextCase> {};
+
+TEST_P(NextInCareer, RaisesTheLevelNumberAndReloadsGamePlay) {
+  const NextCase& c = GetParam();
   play();
-  setInt(keys::LevelNumber, 5);
+  setInt(keys::LevelNumber, c.from);
   gm().LevelCompleted();
   run(1.5);
   Ref<gameManager> old = gameManager::instance;
   ASSERT_TRUE(click("Canvas/ObjectiveComplete/Box/Next"));
-  EXPECT_EQ(getInt(keys::LevelNumber), 6);
+  EXPECT_EQ(getInt(keys::LevelNumber), c.from + 1);
   EXPECT_TRUE(active("Loading"));
   EXPECT_FALSE(active("Canvas/ObjectiveComplete"));
   EXPECT_EQ(rt.time().timeScale, 1.0);
   ASSERT_TRUE(reloadedInto("GamePlay", old));
-  // Level 6 has no object in this scene yet: the reloaded manager sends the player to the grid.
-  EXPECT_TRUE(log.contains("no level object for level number 6"));
-  EXPECT_TRUE(runUntilScene("CareerLevels", 2));
+  const std::string missing = "no level object for level number " + std::to_string(c.from + 1);
+  if (c.nextExists) {
+    // The next level is built and briefed in the reloaded scene.
+    EXPECT_FALSE(log.contains(missing));
+    EXPECT_EQ(gm().CurrentLevel, c.from + 1);
+    EXPECT_TRUE(active("Levels/Level " + std::to_string(c.from + 1)));
+    EXPECT_TRUE(active("Canvas/Objective"));
+  } else {
+    // Past the last level the reloaded manager sends the player to the grid.
+    EXPECT_TRUE(log.contains(missing));
+    EXPECT_TRUE(runUntilScene("CareerLevels", 2));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, NextInCareer,
+                         ::testing::Values(NextCase{"FromFiveToSix", 5, true}, NextCase{"FromTheLast", 15, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PauseTest, NextInFreeRideRaisesItsNumberLogsAndReloadsItsScene) {
   play(kFreeRide);

@@ -317,7 +317,7 @@ TEST_P(MissingLevel, LogsOneErrorAndGoesToTheModesGrid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MissingLevel,
-                         ::testing::Values(MissingLevelCase{"CareerPastTheLast", "GamePlay", kCareer, 6, "CareerLevels"},
+                         ::testing::Values(MissingLevelCase{"CareerPastTheLast", "GamePlay", kCareer, 16, "CareerLevels"},
                                            MissingLevelCase{"CareerNegative", "GamePlay", kCareer, -1, "CareerLevels"},
                                            MissingLevelCase{"FreeRidePastTheLast", "GamePlayFreeRide", kFreeRide, 7, "FreeLevels"}),
                          [](const auto& info) { return std::string(info.param.name); });
