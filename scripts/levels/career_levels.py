@@ -40,8 +40,8 @@ def box(name, pos, size, material, rot=0, collider=True, surface=None, shadows=F
     return o
 
 
-def placeholder(n):
-    """A short straight road between crash barriers to a finish pad."""
+def placeholder(n, bay=False):
+    """A short straight road between crash barriers to a finish pad (or a parking bay)."""
     rnd = random.Random(n * 104729)
     kids = [
         {**box("Ground", [0, -0.5, 30], [240, 1, 240], GRASS, surface="grass"),
@@ -54,6 +54,7 @@ def placeholder(n):
         box("Crash Barrier R", [5.4, 0.45, 28], [0.5, 0.9, 84], MAT_BARRIER),
         box("Crash Barrier Start", [0, 0.45, -14], [11.3, 0.9, 0.5], MAT_BARRIER),
         box("Crash Barrier End", [0, 0.45, 70], [11.3, 0.9, 0.5], MAT_BARRIER),
+        {"prefab": "kit/ParkingBay", "name": "Parking Bay", "position": [0, 0, 62]} if bay else
         {"prefab": "kit/FinishPad", "name": "Finish Zone", "position": [0, 0, 62]},
     ]
     for i in range(24):

@@ -4,6 +4,7 @@
 #include "level/game_manager.hpp"
 #include "level/level_content.hpp"
 #include "level/level_objective.hpp"
+#include "level/parking_spot.hpp"
 #include "platform/data/class_description.hpp"
 
 namespace ih {
@@ -16,6 +17,7 @@ void registerLevelClasses(ClassRegistry& r) {
   r.add<FadeUi>();
   r.add<FinishTrigger>();
   r.add<LevelContent>();
+  r.add<ParkingSpot>();
 }
 
 }  // namespace ih
