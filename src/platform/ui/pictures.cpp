@@ -172,17 +172,51 @@ void drawIcon(ImDrawList& dl, std::string_view name, ImVec2 a, ImVec2 b, ImU32 c
   }
 }
 
-void drawWheel(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 col) {
+// A car's steering wheel: a thick rim, three spokes (left, right, down) to a
+// padded hub, and a pale band at the top so the player sees how far it turns.
+void drawCarWheel(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 col) {
   float s = std::min(b.x - a.x, b.y - a.y);
   Icon ic{dl, {(a.x + b.x - s) * 0.5f, (a.y + b.y - s) * 0.5f}, s, col};
+  Icon shade{dl, ic.o, ic.s, darker(col, 0.7f)};
   ic.ring(0.5f, 0.5f, 0.42f, 0.12f);
-  ic.circle(0.5f, 0.5f, 0.12f);
-  ic.line(0.5f, 0.5f, 0.12f, 0.44f, 0.1f);
-  ic.line(0.5f, 0.5f, 0.88f, 0.44f, 0.1f);
-  ic.line(0.5f, 0.5f, 0.5f, 0.9f, 0.1f);
-  // The top marker shows how far the wheel is turned.
+  shade.ring(0.5f, 0.5f, 0.365f, 0.018f);  // the rim's inner edge, so it reads as round
+  // Spokes widen towards the rim like moulded ones.
+  ic.fill({{0.36f, 0.45f}, {0.36f, 0.58f}, {0.09f, 0.6f}, {0.09f, 0.43f}});
+  ic.fill({{0.64f, 0.45f}, {0.91f, 0.43f}, {0.91f, 0.6f}, {0.64f, 0.58f}});
+  ic.fill({{0.44f, 0.6f}, {0.56f, 0.6f}, {0.6f, 0.9f}, {0.4f, 0.9f}});
+  ic.rect(0.33f, 0.37f, 0.67f, 0.65f, 0.09f);
+  shade.rect(0.37f, 0.41f, 0.63f, 0.61f, 0.07f);
+  ic.circle(0.5f, 0.51f, 0.05f);
   Icon mark{dl, ic.o, ic.s, withAlpha(col, 0.55f)};
   mark.rect(0.46f, 0.04f, 0.54f, 0.16f, 0.02f);
+}
+
+// A ship's wheel: a double rim on eight spokes that run on past it into
+// turned handles, round a hub. The top handle is paler: the helmsman's mark
+// for the rudder amidships.
+void drawShipWheel(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 col) {
+  float s = std::min(b.x - a.x, b.y - a.y);
+  Icon ic{dl, {(a.x + b.x - s) * 0.5f, (a.y + b.y - s) * 0.5f}, s, col};
+  Icon shade{dl, ic.o, ic.s, darker(col, 0.7f)};
+  Icon mark{dl, ic.o, ic.s, withAlpha(col, 0.55f)};
+  for (int i = 0; i < 8; ++i) {
+    float ang = -kPiF / 2 + static_cast<float>(i) * kPiF / 4, cs = std::cos(ang), sn = std::sin(ang);
+    auto q = [&](float along, float across) {
+      return ImVec2{0.5f + cs * along - sn * across, 0.5f + sn * along + cs * across};
+    };
+    ic.fill({q(0.05f, -0.026f), q(0.05f, 0.026f), q(0.34f, 0.02f), q(0.34f, -0.02f)});
+    const Icon& h = i == 0 ? mark : ic;
+    // Handle: a collar outside the rim, a swelling grip and a round end.
+    h.fill({q(0.33f, -0.034f), q(0.33f, 0.034f), q(0.37f, 0.034f), q(0.37f, -0.034f)});
+    h.fill({q(0.37f, -0.022f), q(0.37f, 0.022f), q(0.41f, 0.036f), q(0.44f, 0.026f), q(0.44f, -0.026f),
+            q(0.41f, -0.036f)});
+    ImVec2 end = q(0.462f, 0);
+    h.circle(end.x, end.y, 0.034f);
+  }
+  ic.ring(0.5f, 0.5f, 0.3f, 0.06f);
+  ic.ring(0.5f, 0.5f, 0.235f, 0.03f);
+  ic.circle(0.5f, 0.5f, 0.1f);
+  shade.circle(0.5f, 0.5f, 0.055f);
 }
 
 void drawPedal(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 col) {
@@ -213,7 +247,7 @@ void drawSoftShadow(ImDrawList& dl, ImVec2 a, ImVec2 b, float rounding, float st
 
 bool isKnownPicture(std::string_view name) {
   static const char* kShapes[] = {"", "rect", "rounded", "pill", "panel", "gradient", "circle", "ring",
-                                  "triangle", "arrow", "wheel", "pedal"};
+                                  "triangle", "arrow", "wheel", "car_wheel", "ship_wheel", "pedal"};
   for (const char* n : kShapes)
     if (name == n) return true;
   return name.substr(0, 5) == "icon_";
@@ -244,8 +278,10 @@ void drawPicture(ImDrawList& dl, std::string_view name, ImVec2 a, ImVec2 b, ImU3
     float cx = (a.x + b.x) * 0.5f;
     dl.AddTriangleFilled({cx, a.y}, {b.x, a.y + h * 0.55f}, {a.x, a.y + h * 0.55f}, col);
     dl.AddRectFilled({cx - w * 0.18f, a.y + h * 0.54f}, {cx + w * 0.18f, b.y}, col, w * 0.05f);
-  } else if (name == "wheel") {
-    drawWheel(dl, a, b, col);
+  } else if (name == "wheel" || name == "car_wheel") {
+    drawCarWheel(dl, a, b, col);
+  } else if (name == "ship_wheel") {
+    drawShipWheel(dl, a, b, col);
   } else if (name == "pedal") {
     drawPedal(dl, a, b, col);
   } else if (name.substr(0, 5) == "icon_") {

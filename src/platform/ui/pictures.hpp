@@ -2,7 +2,8 @@
 // the game needs no image files. Names an Image's `sprite` may hold:
 //   ""/"rect", "rounded", "pill", "panel" (rounded with a top-to-bottom
 //   gradient), "gradient", "circle", "ring", "triangle", "arrow" (points
-//   up), "wheel" (a steering wheel), "pedal",
+//   up), "car_wheel" (a car's steering wheel; "wheel" is the same),
+//   "ship_wheel" (a ship's wheel with handles), "pedal",
 //   "icon_" + pause, play, stop, settings, back, home, restart, close, check,
 //   sound, mute, music, lock, unlock, star, coin, cart, fuel, left, right, up,
 //   down, plus, minus, info, trophy, hand.

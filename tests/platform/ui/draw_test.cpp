@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <filesystem>
 
 #include "platform/ui/draw.hpp"
+#include "platform/ui/pictures.hpp"
 #include "ui_fixture.hpp"
 
 namespace ih::testing {
@@ -307,6 +310,39 @@ TEST_F(Drawing, ATurnedPictureIsDrawnTurned) {
   EXPECT_NEAR(b.width(), 100, 1);
   EXPECT_NEAR(b.height(), 400, 1);
   EXPECT_NEAR(b.minX, 910, 1);
+}
+
+// The two looks of the on-screen steering wheel must tell apart at a glance:
+// the ship's wheel has eight handles standing out past its rim, the car's
+// wheel is a closed round rim with nothing outside it.
+TEST_F(Drawing, TheShipsWheelHasEightHandlesOutsideItsRimAndTheCarsWheelNone) {
+  struct Look {
+    const char* sprite;
+    int handles;
+  };
+  for (Look look : {Look{"ship_wheel", 8}, Look{"car_wheel", 0}}) {
+    SCOPED_TRACE(look.sprite);
+    build([&](SceneObject& c) { picture(c, "Wheel", 960, 540, 400, 400, kRed).sprite = look.sprite; });
+    draw();
+    ASSERT_TRUE(ui::isKnownPicture(look.sprite));
+    bool outside[8] = {}, onRim[8] = {}, paleOutside[8] = {};
+    for (const ImDrawVert& v : list->VtxBuffer) {
+      // The picture's colour at any strength but the fading edge.
+      unsigned alpha = (v.col >> IM_COL32_A_SHIFT) & 0xFF;
+      if ((v.col & ~IM_COL32_A_MASK) != (u32(kRed) & ~IM_COL32_A_MASK) || alpha < 100) continue;
+      float dx = v.pos.x - 960, dy = v.pos.y - 540, r = std::hypot(dx, dy) / 400;
+      // Sectors of 45 degrees centred on up, up-right, ... so each handle falls in one.
+      int sector = static_cast<int>(std::floor((std::atan2(dx, -dy) * 180 / 3.14159265f + 22.5f + 360) / 45)) % 8;
+      if (r > 0.485f) (alpha < 255 ? paleOutside : outside)[sector] = true;
+      if (r > 0.25f && r < 0.45f) onRim[sector] = true;
+    }
+    int handles = 0;
+    for (int i = 0; i < 8; ++i) handles += outside[i] || paleOutside[i];
+    EXPECT_EQ(handles, look.handles);
+    // The top handle is the pale one: it shows where amidships is.
+    if (look.handles) EXPECT_TRUE(paleOutside[0] && !outside[0]);
+    EXPECT_EQ(std::count(std::begin(onRim), std::end(onRim), true), 8) << "the rim goes all the way round";
+  }
 }
 
 TEST(UiFontsLoading, SystemFontsOrTheBuiltInOne) {
