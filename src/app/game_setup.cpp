@@ -15,6 +15,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/render_classes.hpp"
 #include "platform/render/overlay.hpp"
+#include "platform/render/texture_cache.hpp"
 #include "platform/ui/draw.hpp"
 #include "app/ui_overlay.hpp"
 #include "platform/ui/ui_classes.hpp"
@@ -51,6 +52,7 @@ GameServices::GameServices(Runtime& rt, const BuildSettings& settings, const std
   ads::useAdSettings(settings.section("ads"));
   ads::AdSettings adSettings = ads::adSettings();
   mixer_ = std::make_unique<Mixer>(audioDevice, AssetCache(cacheFolder));
+  setTextureCache(rt, AssetCache(cacheFolder));
   physics_ = std::make_unique<PhysicsWorld>(rt);
   ui_ = std::make_unique<UiSystem>(rt);
   ads_ = std::make_unique<ads::LocalAds>(adSettings);

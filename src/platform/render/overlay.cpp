@@ -6,7 +6,7 @@
 #include <map>
 
 #include "platform/core/runtime.hpp"
-#include "platform/render/texture_gen.hpp"
+#include "platform/render/texture_cache.hpp"
 
 namespace ih {
 
@@ -67,7 +67,7 @@ void* overlayPatternTexture(const Runtime& rt, std::string_view name) {
   if (!st.glReady || name.empty() || !texturePatternFromName(name, p) || p == TexturePattern::None) return nullptr;
   void*& tex = st.patternTextures[static_cast<int>(p)];
   if (!tex) {
-    TextureImage img = generateTexture(p, 128);
+    TextureImage img = cachedTexture(p, 128, textureCache(rt));
     tex = createOverlayTexture(rt, img.rgba.data(), img.size, img.size);
   }
   return tex;

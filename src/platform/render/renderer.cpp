@@ -10,6 +10,7 @@
 #include "platform/render/frame_hash.hpp"
 #include "platform/render/gl_util.hpp"
 #include "platform/render/mesh_gen.hpp"
+#include "platform/render/texture_cache.hpp"
 #include "platform/render/texture_gen.hpp"
 
 namespace ih {
@@ -355,10 +356,10 @@ struct Renderer::Gpu {
     return g;
   }
 
-  GLuint textureFor(TexturePattern p) {
+  GLuint textureFor(TexturePattern p, const AssetCache& cache) {
     auto [it, fresh] = textures.try_emplace(static_cast<int>(p));
     if (!fresh) return it->second;
-    TextureImage img = generateTexture(p, p == TexturePattern::None ? 4 : 256);
+    TextureImage img = cachedTexture(p, p == TexturePattern::None ? 4 : 256, cache);
     glGenTextures(1, &it->second);
     glBindTexture(GL_TEXTURE_2D, it->second);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.size, img.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
@@ -694,7 +695,7 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
     const InstanceRange& r = g.inView[i];
     if (r.count == 0) continue;  // nothing of it in any camera's view
     if (static_cast<int>(b.texture) != boundTexture) {
-      glBindTexture(GL_TEXTURE_2D, g.textureFor(b.texture));
+      glBindTexture(GL_TEXTURE_2D, g.textureFor(b.texture, textureCache(rt_)));
       boundTexture = static_cast<int>(b.texture);
     }
     glUniform2f(u.texOffset, b.textureOffset.x, b.textureOffset.y);
