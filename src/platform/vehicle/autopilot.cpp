@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/core/runtime.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "platform/vehicle/boat_controller.hpp"
 
 namespace ih {
 
@@ -28,7 +30,7 @@ float bendAngle(Vec3 a, Vec3 b, Vec3 c) {
 float Autopilot::bendSpeed(Vec3 a, Vec3 b, Vec3 c, float cruise, float corner) const {
   float theta = bendAngle(a, b, c) * kDeg2Rad;
   if (theta < 1e-3f) return cruise;
-  float legs = std::min({length(flat(b - a)), length(flat(c - b)), lookAhead});
+  float legs = std::min({length(flat(b - a)), length(flat(c - b)), reach_});
   float radius = legs / theta;
   return clamp(std::sqrt(cornerGrip * radius), corner, cruise);
 }
@@ -81,7 +83,7 @@ Vec3 Autopilot::steerPoint(const std::vector<Vec3>& pts, Vec3 pos) const {
   float len = length(leg);
   float t = len > 1e-3f ? clamp01(dot(flat(pos - from), leg) / (len * len)) : 1.0f;
   Vec3 at = lerp(from, to, t);
-  float left = lookAhead;
+  float left = reach_;
   for (int i = next_; i < static_cast<int>(pts.size()); ++i) {
     float d = length(flat(pts[i] - at));
     if (d >= left) return at + (pts[i] - at) * (left / d);
@@ -105,7 +107,7 @@ float Autopilot::targetSpeed(const std::vector<Vec3>& pts, Vec3 pos) const {
     else
       continue;
     // Slowing at brakeDecel from here reaches `allowed` by that marker.
-    best = std::min(best, std::sqrt(allowed * allowed + 2 * brakeDecel * std::max(0.0f, along - 1.0f)));
+    best = std::min(best, std::sqrt(allowed * allowed + 2 * decel_ * std::max(0.0f, along - 1.0f)));
   }
   return best;
 }
@@ -114,6 +116,14 @@ bool Autopilot::drive(VehicleController& v, DriveInput& out) {
   if (!enabledGlobally(object().runtime()) || !isActiveAndEnabled()) return false;
   std::vector<Vec3> pts = points();
   if (pts.empty()) return false;
+  // A ship carries its way and keeps swinging after the rudder is put over:
+  // it steers for a point a hull and a half ahead at least, plans its
+  // slowing with what going astern gives, and stops without a handbrake.
+  const auto* boat = dynamic_cast<const BoatController*>(&v);
+  reach_ = boat ? std::max(lookAhead, boat->hullLength * 1.5f) : lookAhead;
+  decel_ = brakeDecel;
+  if (boat)
+    if (RigidBody* b = v.body(); b && b->mass > 0) decel_ = std::min(brakeDecel, 0.4f * boat->maxEngineForce / b->mass);
   Transform& t = v.transform();
   Vec3 pos = t.position();
   next_ = std::clamp(next_, 0, static_cast<int>(pts.size()) - 1);
@@ -121,7 +131,7 @@ bool Autopilot::drive(VehicleController& v, DriveInput& out) {
   while (next_ < static_cast<int>(pts.size()) - 1) {
     Vec3 from = next_ > 0 ? pts[next_ - 1] : pos;
     Vec3 dir = flat(pts[next_] - from);
-    bool reached = length(flat(pts[next_] - pos)) < std::max(stopRadius, lookAhead * 0.5f);
+    bool reached = length(flat(pts[next_] - pos)) < std::max(stopRadius, reach_ * 0.5f);
     bool passed = next_ > 0 && dot(flat(pos - pts[next_]), dir) > 0;
     if (!reached && !passed) break;
     ++next_;
@@ -130,20 +140,31 @@ bool Autopilot::drive(VehicleController& v, DriveInput& out) {
   float speed = v.forwardSpeed();
   bool last = next_ == static_cast<int>(pts.size()) - 1;
   float toEnd = length(flat(pts.back() - pos));
-  if (last && (toEnd < stopRadius * 0.5f || (toEnd < stopRadius && speed < 1.0f))) {
+  if (last && (toEnd < stopRadius * 0.5f || (toEnd < stopRadius && std::abs(speed) < 1.0f))) {
     // There: stop and hold.
     out = {};
-    if (speed > 0.5f)
+    if (boat) {
+      // Hold station on the engine: astern while making way, ahead while
+      // drifting back.
+      if (speed > 0.3f) out.brake = clamp01(speed);
+      else if (speed < -0.3f) out.throttle = clamp01(-speed * 0.5f);
+    } else if (speed > 0.5f) {
       out.brake = 1;
-    else
+    } else {
       out.handbrake = true;
-    arrived_ = speed < 0.5f;
+    }
+    arrived_ = std::abs(speed) < 0.5f;
     return true;
   }
   arrived_ = false;
 
   Vec3 aim = t.inverseTransformPoint(steerPoint(pts, pos));
   float heading = std::atan2(aim.x, aim.z) * kRad2Deg;
+  if (boat)
+    if (RigidBody* b = v.body()) {
+      float swing = -b->angularVelocity().y;  // degrees a second to starboard
+      heading -= swing * 2.0f;                // check the swing 2 s before it carries her past
+    }
   out.steer = clamp(heading / std::max(5.0f, v.maxSteerAngle * 0.6f), -1.0f, 1.0f);
 
   float want = targetSpeed(pts, pos);

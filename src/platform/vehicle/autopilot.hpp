@@ -69,6 +69,8 @@ class Autopilot : public Behaviour, public VehicleDriver {
   Vec3 steerPoint(const std::vector<Vec3>& pts, Vec3 pos) const;
   int next_ = 0;
   bool arrived_ = false;
+  float reach_ = 9;   // look-ahead in use: a ship's is longer
+  float decel_ = 2;   // slowing planned with, in use
   Ref<VehicleController> claimed_;
 };
 
