@@ -72,6 +72,10 @@ ih::app::ScriptHooks scriptHooks(ih::UiSystem& ui, const std::string& dataFolder
     if (auto* s = o.get<ih::Slider>()) return s->value();
     return std::nullopt;
   };
+  h.imageAlpha = [](ih::SceneObject& o) -> std::optional<float> {
+    if (auto* i = o.get<ih::Image>()) return i->color.a;
+    return std::nullopt;
+  };
   h.audioPlaying = [](ih::SceneObject& o) -> std::optional<bool> {
     if (auto* a = o.get<ih::AudioSource>()) return a->isPlaying();
     return std::nullopt;

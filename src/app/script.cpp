@@ -194,6 +194,7 @@ struct ScriptRunner::Args {
   SceneObject* object = nullptr;
   Key key = Key::None;
   double value = 0;
+  double high = 0;              // alpha: the upper bound, `value` the lower
   double point[3] = {0, 0, 0};  // place: where the vehicle goes
   long long frames = 0;
   bool on = false;
@@ -600,6 +601,52 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          }
          seen = numberText(*v);
          return *v == static_cast<float>(a.value);
+       }},
+      {"alpha",
+       // alpha PATH LO HI: the image on PATH is drawn with an alpha from LO to HI.
+       [](R& r, C c, size_t at, size_t count, Args& a) {
+         if (!need(r, c, at, count, 3)) return false;
+         auto lo = number(c.words[at + 2]), hi = number(c.words[at + 3]);
+         if (!lo || !hi || *lo > *hi) return r.fail(c, "expected two numbers, the lower first");
+         a.name = c.words[at + 1];
+         a.value = *lo;
+         a.high = *hi;
+         return true;
+       },
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         auto v = o && r.hooks_.imageAlpha ? r.hooks_.imageAlpha(*o) : std::nullopt;
+         if (!v) {
+           seen = o ? "no image on it" : "no such object";
+           return false;
+         }
+         seen = "alpha " + numberText(*v);
+         return *v >= a.value && *v <= a.high;
+       }},
+      {"facing",
+       // facing PATH TARGET DEGREES: PATH's forward axis points at TARGET's
+       // position, give or take DEGREES.
+       [](R& r, C c, size_t at, size_t count, Args& a) {
+         if (!need(r, c, at, count, 3)) return false;
+         auto deg = number(c.words[at + 3]);
+         if (!deg || *deg < 0 || *deg > 180) return r.fail(c, "expected an angle from 0 to 180 degrees");
+         a.name = c.words[at + 1];
+         a.pattern = c.words[at + 2];
+         a.value = *deg;
+         return true;
+       },
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         SceneObject* t = r.object(a.pattern);
+         if (!o || !t) {
+           seen = "no such object: " + (o ? a.pattern : a.name);
+           return false;
+         }
+         Vec3 to = normalize(t->transform().position() - o->transform().position());
+         float cosine = std::clamp(dot(normalize(o->transform().forward()), to), -1.0f, 1.0f);
+         float off = std::acos(cosine) * 180.0f / 3.14159265f;
+         seen = numberText(off) + " degrees off";
+         return off <= a.value;
        }},
       {"flag", pathAndFlag,
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {

@@ -56,6 +56,8 @@ struct ScriptHooks {
   std::function<std::optional<bool>(SceneObject&)> audioPlaying;
   // The value of the slider on the object, or nothing when it has none.
   std::function<std::optional<float>(SceneObject&)> sliderValue;
+  // The colour alpha of the image on the object, or nothing when it has none.
+  std::function<std::optional<float>(SceneObject&)> imageAlpha;
   // A flag of the running level (isGunAttach, isMissionCompleted, fading…), or
   // nothing when there is no level or no such flag.
   std::function<std::optional<bool>(const std::string&)> levelFlag;

@@ -10,6 +10,7 @@
 #include "platform/core/shown.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
+#include "platform/vehicle/vehicle_controller.hpp"
 #include "state/saved_keys.hpp"
 
 namespace ih {
@@ -147,6 +148,13 @@ void CarArrow::onStart() { Target = runtime().find("Parking_B"); }
 
 void CarArrow::onFrame() {
   if (Target) transform().lookAt(Target->transform().position(), Vec3::up());
+}
+
+void VehicleMarker::onFrame() {
+  VehicleController* v = VehicleController::activePlayerVehicle();
+  if (v) transform().setPosition(v->transform().position() + Vec3::up() * height);
+  bool pointing = v && arrow && arrow->Target && arrow->Target->activeInHierarchy();
+  if (shape && shape->activeSelf() != pointing) shape->setActive(pointing);
 }
 
 }  // namespace ih

@@ -122,4 +122,27 @@ class CarArrow : public Behaviour {
   void onFrame() override;
 };
 
+// VehicleMarker: carries its object `height` metres above whichever vehicle
+// the player drives (a hand-over changes it), so one scene-wide arrow serves
+// every level of a gameplay scene. `shape` shows only while `arrow` has a
+// target to point at: a level without a "Parking_B" shows no arrow rather
+// than one pointing nowhere. Placed before the CarArrow on its object, so the
+// arrow turns from where it stands this frame.
+class VehicleMarker : public Behaviour {
+ public:
+  IH_COMPONENT(VehicleMarker)
+  Ref<CarArrow> arrow;
+  Ref<SceneObject> shape;
+  float height = 5.2f;
+
+  void onFrame() override;
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("arrow", &VehicleMarker::arrow);
+    d.field("shape", &VehicleMarker::shape);
+    d.field("height", &VehicleMarker::height);
+  }
+};
+
 }  // namespace ih

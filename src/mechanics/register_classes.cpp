@@ -26,6 +26,7 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<CheckpointController>();
   r.add<LookAtTargetController>();
   r.add<CarArrow>();
+  r.add<VehicleMarker>();
   r.add<EngineSound>();
   r.add<DragControlView>();
   r.add<FuelGauge>();

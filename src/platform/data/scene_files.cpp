@@ -44,7 +44,7 @@ struct Scope {
 
 class ScopeResolver : public ReferenceResolver {
  public:
-  explicit ScopeResolver(const Scope& s) : scope_(s) {}
+  ScopeResolver(const Scope& s, const Runtime& rt) : scope_(s), rt_(rt) {}
   SceneObject* resolveObject(const json& value, std::string& error) override {
     if (value.is_null()) return nullptr;
     if (!value.is_string()) {
@@ -54,14 +54,19 @@ class ScopeResolver : public ReferenceResolver {
     const std::string path = value.get<std::string>();
     if (path.empty()) return nullptr;
     SceneObject* found = nullptr;
-    if (scope_.base) {
+    if (scope_.base && path[0] == '/') {
+      // Out of the prefab to the scene it is built into: a level's prefab,
+      // built when the level is played, reaching its scene's HUD.
+      found = path.size() > 1 ? rt_.findIncludingInactive(std::string_view(path).substr(1)) : nullptr;
+    } else if (scope_.base) {
       found = path == "." ? scope_.base : scope_.base->child(path);
     } else {
-      size_t slash = path.find('/');
-      std::string head = path.substr(0, slash);
+      std::string_view rel = path[0] == '/' ? std::string_view(path).substr(1) : std::string_view(path);
+      size_t slash = rel.find('/');
+      std::string head(rel.substr(0, slash));
       for (SceneObject* r : scope_.roots)
         if (r->name() == head) {
-          found = slash == std::string::npos ? r : r->child(path.substr(slash + 1));
+          found = slash == std::string::npos ? r : r->child(std::string(rel.substr(slash + 1)));
           break;
         }
     }
@@ -71,6 +76,7 @@ class ScopeResolver : public ReferenceResolver {
 
  private:
   const Scope& scope_;
+  const Runtime& rt_;
 };
 
 // A reference field, applied once every object of the file exists.
@@ -143,7 +149,7 @@ class Reader {
   void resolveAll() {
     for (size_t i = 0; i < pending_.size(); ++i) {
       PendingField& p = pending_[i];
-      ScopeResolver resolver(*p.scope);
+      ScopeResolver resolver(*p.scope, rt_);
       std::string err;
       bool ok = p.setter->apply(*p.component, p.value, resolver, err);
       if (!ok) fail(p.scope->file, p.component->object().path(), p.label, err.empty() ? "bad value" : err);
@@ -382,7 +388,7 @@ class Reader {
         pending_.push_back({&c, &it->second, v, &scope, label});
         continue;
       }
-      ScopeResolver none(scope);
+      ScopeResolver none(scope, rt_);
       std::string err;
       if (!it->second.apply(c, v, none, err)) fail(scope.file, c.object().path(), label, err.empty() ? "bad value" : err);
     }

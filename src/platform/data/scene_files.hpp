@@ -30,7 +30,10 @@
 //   root object's name ("Canvas/Panel"); in a prefab file a path starts below
 //   the prefab's root ("Wheels/Front"), "." being the root itself. "" or null
 //   is no reference. They are resolved after every object of the file exists,
-//   so a field may name an object or a component further down.
+//   so a field may name an object or a component further down. A prefab path
+//   starting with "/" ("/Canvas/GameUI/Health") starts at the root objects of
+//   the scenes already loaded when the prefab is built, hidden ones included:
+//   a level's prefab, built when the level is played, reaches its scene's HUD.
 // - A prefab instance's overrides are addressed by a path below the instance
 //   root ("" or "." for the root) and, for fields, the component's class name.
 // - Components are attached, then their fields applied: onAttach sees the

@@ -191,6 +191,25 @@ TEST_F(SceneFiles, ABadPrefabMadeAtRunTimeLeavesNothingBehind) {
                                                     "prefabs/Missing.json: no such file"}));
 }
 
+TEST_F(SceneFiles, APrefabBuiltAtRunTimeReachesTheScenesRootsThroughASlash) {
+  ASSERT_TRUE(rt.loadSceneNow("Yard"));
+  SceneObject* made = instantiatePrefab(rt, "Signal", rt.find("Lights"));
+  ASSERT_NE(made, nullptr);
+  Door& d = *made->get<Door>();
+  EXPECT_EQ(d.panel.get(), rt.findIncludingInactive("Controls/Panel"));
+  EXPECT_EQ(d.lamp.get(), rt.find("Lights/Lamp B")->get<Lamp>());
+  ASSERT_EQ(d.stops.size(), 2u);
+  EXPECT_EQ(d.stops[0].get(), made->child("Post"));  // without the slash, still below the prefab's root
+  EXPECT_EQ(d.stops[1].get(), rt.find("Controls"));
+
+  LogCapture log;
+  EXPECT_EQ(instantiatePrefab(rt, "LostSignal", rt.find("Lights")), nullptr);
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{
+                             "prefabs/LostSignal.json: object \"Lights/LostSignal\": field \"Door.panel\": no object at \"/Tower/Panel\""}));
+  rt.frame(kDt);  // the half-built copy goes at the end of the frame
+  EXPECT_EQ(rt.findIncludingInactive("Lights/LostSignal"), nullptr);
+}
+
 TEST_F(SceneFiles, SceneNamesThatLeaveTheAssetFolderAreRefused) {
   EXPECT_TRUE(rt.sceneKnown("Yard"));
   EXPECT_FALSE(rt.sceneKnown("Nowhere"));

@@ -1,0 +1,99 @@
+// What the Career HUD shows of the level being played, on every Career level
+// of the real "GamePlay" scene: the health bar and damage notice of whichever
+// vehicle the level gives the player, and the one arrow to the level's
+// "Parking_B".
+#include <cmath>
+
+#include "level/gameplay_fixture.hpp"
+#include "mechanics/checkpoints.hpp"
+#include "mechanics/game_controller.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigid_body.hpp"
+
+namespace ih::testing {
+namespace {
+
+class CareerHudTest : public GameplayTest {
+ protected:
+  void play(int level) {
+    log.clear();
+    firstRunKeys(kCareer, level);
+    setInt(keys::LevelCompleted, 16);
+    setInt(keys::Controlls, 2);
+    load("GamePlay");
+    closeBriefing();
+    run(0.5);  // settled on its springs
+  }
+  VehicleController& driven() {
+    VehicleController* v = VehicleController::activePlayerVehicle();
+    if (!v) throw std::runtime_error("no player vehicle");
+    return *v;
+  }
+  // A crate tagged as a hurdle, dropped onto the vehicle's roof.
+  void dropHurdleOn(VehicleController& v) {
+    SceneObject& crate = rt.create("Test Crate", nullptr);
+    crate.setTag("Hurdle");
+    crate.transform().setPosition(v.transform().position() + Vec3::up() * 4.5f);
+    crate.add<BoxCollider>().size = {1, 1, 1};
+    crate.add<RigidBody>().mass = 20;
+  }
+  // Degrees between the arrow's forward axis and the way to the spot.
+  float arrowOff() {
+    Transform& arrow = at("Objective Arrow").transform();
+    Vec3 to = normalize(spot_->transform().position() - arrow.position());
+    return std::acos(std::clamp(dot(normalize(arrow.forward()), to), -1.0f, 1.0f)) * kRad2Deg;
+  }
+  SceneObject* spot_ = nullptr;
+};
+
+TEST_F(CareerHudTest, EveryLevelsVehicleShowsAHurdleHitOnTheHudAndTheNoticeCloses) {
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE("Career level " + std::to_string(level));
+    play(level);
+    Slider& bar = component<Slider>("Canvas/GameUI/Health");
+    EXPECT_FLOAT_EQ(bar.value(), 100);
+    GameController* status = driven().object().get<GameController>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->healthbar.get(), &component<HealthBar>("Canvas/GameUI/Health"));
+    dropHurdleOn(driven());
+    ASSERT_TRUE(runUntil([&] { return log.contains("collider name==Test Crate"); }, 2));
+    frames(1);
+    EXPECT_FLOAT_EQ(bar.value(), 100.0f - status->hurdleDamage);
+    EXPECT_TRUE(active("Canvas/Health Dialog"));
+    EXPECT_TRUE(click("Canvas/Health Dialog"));
+    EXPECT_FALSE(active("Canvas/Health Dialog"));
+  }
+}
+
+TEST_F(CareerHudTest, TheArrowRidesAboveTheVehicleAndPointsAtTheLevelsParkingSpot) {
+  for (int level : {4, 5}) {
+    SCOPED_TRACE("Career level " + std::to_string(level));
+    play(level);
+    spot_ = rt.find("Parking_B");
+    ASSERT_NE(spot_, nullptr);
+    EXPECT_EQ(spot_->path().rfind("Levels/Level " + std::to_string(level) + "/", 0), 0u) << spot_->path();
+    EXPECT_EQ(component<CarArrow>("Objective Arrow").Target.get(), spot_);
+    EXPECT_TRUE(active("Objective Arrow/Shape"));
+    Vec3 above = driven().transform().position() + Vec3::up() * 5.2f;
+    EXPECT_LT(distance(positionOf("Objective Arrow"), above), 0.01f);
+    EXPECT_LT(arrowOff(), 0.5f);
+    // Driven elsewhere, it follows and turns to the spot again the same frame.
+    Vec3 aside = driven().transform().position() + Vec3{25, 0, -10};
+    driven().placeAt(aside, Quat::identity());
+    frames(2);
+    EXPECT_LT(distance(positionOf("Objective Arrow") - Vec3::up() * 5.2f, driven().transform().position()), 0.5f);
+    EXPECT_LT(arrowOff(), 0.5f);
+  }
+}
+
+TEST_F(CareerHudTest, ALevelWithoutAParkingSpotShowsNoArrow) {
+  for (int level : {0, 1, 2, 3}) {
+    SCOPED_TRACE("Career level " + std::to_string(level));
+    play(level);
+    EXPECT_EQ(component<CarArrow>("Objective Arrow").Target.get(), nullptr);
+    EXPECT_FALSE(active("Objective Arrow/Shape"));
+  }
+}
+
+}  // namespace
+}  // namespace ih::testing
