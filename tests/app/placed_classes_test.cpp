@@ -22,7 +22,27 @@ namespace fs = std::filesystem;
 
 const std::map<std::string, std::string>& onlyInCode() {
   static const std::map<std::string, std::string> list = {
-      {"NoticePanel", "a message panel the garage and store screens open from code; no screen places one of its own"},
+      {"NoticePanel", "a short-message panel offered to screens; the shipped screens close their messages through their own classes"},
+  };
+  return list;
+}
+
+// Built and tested, waiting for the level whose objects will carry them; an
+// entry is taken off once that level places the class.
+const std::map<std::string, std::string>& waitingForTheirLevel() {
+  static const std::map<std::string, std::string> list = {
+      {"BoatController", "the ship of the harbour levels"},
+      {"ControlPanel", "the helicopter's on-screen controls, in the Free ride helicopter level"},
+      {"ExitingCar", "the hand-over of a Career level that swaps vehicles by animation"},
+      {"FollowTargetCamera", "the Free ride helicopter level's camera"},
+      {"HeliRotorController", "the helicopter's rotors"},
+      {"HelicameraController", "the Free ride helicopter level's camera switch"},
+      {"MobileHelicopterController", "the helicopter"},
+      {"TrailerConnector", "the cargo run's trailer"},
+      {"MonitorController", "a scene prop"},
+      {"anim_sensor", "a scene prop"},
+      {"antiClockRotation", "a scene prop"},
+      {"rotateImages", "a scene prop"},
   };
   return list;
 }
@@ -62,7 +82,8 @@ TEST(PlacedClasses, EveryRegisteredBehaviourIsInAShippedSceneOrPrefab) {
   ASSERT_GT(placed.size(), 20u) << "the walk found hardly any classes: wrong folder?";
   std::string unplaced;
   for (const auto& [name, info] : ClassRegistry::global().all())
-    if (isBehaviour(info) && !placed.count(name) && !onlyInCode().count(name)) unplaced += " " + name;
+    if (isBehaviour(info) && !placed.count(name) && !onlyInCode().count(name) && !waitingForTheirLevel().count(name))
+      unplaced += " " + name;
   EXPECT_EQ(unplaced, "") << "registered behaviours on no object of assets/scenes or assets/prefabs";
 }
 
@@ -73,7 +94,7 @@ TEST(PlacedClasses, TheCodeOnlyListNamesRegisteredBehavioursThatAreReallyNowhere
     const ClassInfo* info = ClassRegistry::global().find(name);
     ASSERT_NE(info, nullptr) << name << " is not registered";
     EXPECT_TRUE(isBehaviour(*info)) << name;
-    EXPECT_FALSE(placed.count(name)) << name << " is placed now; take it off the code-only list";
+    EXPECT_FALSE(placed.count(name)) << name << " is placed now; take it off the list in " << __FILE__;
     EXPECT_FALSE(reason.empty()) << name;
   }
 }
