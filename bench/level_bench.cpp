@@ -3,7 +3,7 @@
 // 10 s of play at 60 frames a second with the autopilot driving.
 //
 //   build/bench/level_bench                       every Career level
-//   build/bench/level_bench --benchmark_filter=/5 level 5 only
+//   build/bench/level_bench --benchmark_filter=/15 level 15 only
 //
 // The figure is the wall time of the load and the 600 frames together: the
 // scene holds every level, so it shows what the inactive ones cost.
@@ -62,7 +62,7 @@ void BM_CareerLevelLoadAndTenSeconds(benchmark::State& state) {
   }
   state.counters["seconds"] = total / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_CareerLevelLoadAndTenSeconds)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CareerLevelLoadAndTenSeconds)->DenseRange(0, 15)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

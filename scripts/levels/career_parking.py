@@ -553,7 +553,8 @@ def level15():
         a, b = pts[i], pts[i + 1]
         ln = dist(a, b)
         ux, uz = (b[0] - a[0]) / ln, (b[1] - a[1]) / ln
-        for t in (0.3, 0.75):
+        # one hurdle on every other leg: each loose body costs physics time
+        for t in ((0.6,) if i % 2 == 0 else ()):
             side = 1 if (i + int(t * 4)) % 2 else -1
             x, z = a[0] + ux * ln * t + side * uz * 3.3, a[1] + uz * ln * t - side * ux * 3.3
             hurd.append(kit(["Barrel", "Cone", "Crate"][(i + int(t * 4)) % 3], f"Hurdle {len(hurd)}", round(x, 2),
@@ -574,8 +575,8 @@ def level15():
     kids.append(kit("Watchtower", "Depot Tower", ex - 25, ez + 60, 0))
     kids.append(kit("FlagPole", "Depot Flag", ex - 20, ez + 7, 0))
     # scenery: trees on the farmland, rocks in the desert
-    kids += scatter(rnd, 80, ["Tree", "Tree", "Pine"], (-200, 140, -20, 330), [pts], clearance=12)
-    kids += scatter(rnd, 70, ["Rock", "Rock", "Rock"], (-150, 400, 330, 1240), [pts], clearance=12, prefix="Desert")
+    kids += scatter(rnd, 45, ["Tree", "Tree", "Pine"], (-200, 140, -20, 330), [pts], clearance=12)
+    kids += scatter(rnd, 35, ["Rock", "Rock", "Rock"], (-150, 400, 330, 1240), [pts], clearance=12, prefix="Desert")
     route = list(pts) + [(ex, ez + 37), (ex, ez + 50.5)]
     scene = [player("vehicles/ArmyTruck", "Player Truck", [0, 0.2, -8], 0, fuel=20)]
     kids += drive(route, 42, 14, stop=1.0)

@@ -280,9 +280,13 @@ Sequence gameManager::MissionCompleted() {
   all_hud();
   hide(GameCompleted);
   show(ObjectiveComplete);
-  // 4. the last level of the mode
+  // 4. the last level of the mode. The Career's is its last entry in Levels
+  // (level 15), not a fixed number: a fixed 10 would call the game finished
+  // with five missions still to play.
   bool career = readInt(keys::Modes) == kCareer;
-  if ((career && readInt(keys::LevelNumber) == 10) || (!career && readInt(keys::LevelNumberFree) == 6))
+  int lastCareerLevel = static_cast<int>(Levels.size()) - 1;
+  if ((career && readInt(keys::LevelNumber) == lastCareerLevel) ||
+      (!career && readInt(keys::LevelNumberFree) == 6))
     show(GameCompleted);
   // 5-7.
   playIfSoundOn(LevelCompleteSFX);

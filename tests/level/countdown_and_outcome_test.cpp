@@ -234,8 +234,10 @@ TEST_P(LastLevel, ShowsTheLastLevelPanelOverTheCompletePanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LastLevel,
-                         ::testing::Values(LastLevelCase{"Career10", kCareer, 10, 0, true},
-                                           LastLevelCase{"Career9", kCareer, 9, 6, false},
+                         ::testing::Values(LastLevelCase{"Career15", kCareer, 15, 0, true},
+                                           LastLevelCase{"Career14", kCareer, 14, 6, false},
+                                           // level 10 is a mission like any other now that 15 is the last
+                                           LastLevelCase{"Career10", kCareer, 10, 0, false},
                                            LastLevelCase{"Free6", kFreeRide, 0, 6, true},
                                            LastLevelCase{"Free5", kFreeRide, 10, 5, false},
                                            LastLevelCase{"NoMode6", 0, 0, 6, true}),

@@ -123,7 +123,7 @@ class BackKeyOverOutcome : public PauseTest, public ::testing::WithParamInterfac
 TEST_P(BackKeyOverOutcome, DoesNothingAndTheGameStaysFrozen) {
   const OutcomePanelCase& c = GetParam();
   play();
-  setInt(keys::LevelNumber, 10);
+  setInt(keys::LevelNumber, 15);  // the last level: its panel must stay as it is too
   if (c.completed)
     gm().LevelCompleted();
   else
@@ -257,7 +257,10 @@ TEST_P(NextInCareer, RaisesTheLevelNumberAndReloadsGamePlay) {
   gm().LevelCompleted();
   run(1.5);
   Ref<gameManager> old = gameManager::instance;
-  ASSERT_TRUE(click("Canvas/ObjectiveComplete/Box/Next"));
+  // After the last level the game-completed panel covers the complete panel
+  // and carries its own Next.
+  EXPECT_EQ(active("Canvas/GameCompleted"), !c.nextExists);
+  ASSERT_TRUE(click(c.nextExists ? "Canvas/ObjectiveComplete/Box/Next" : "Canvas/GameCompleted/Box/Next"));
   EXPECT_EQ(getInt(keys::LevelNumber), c.from + 1);
   EXPECT_TRUE(active("Loading"));
   EXPECT_FALSE(active("Canvas/ObjectiveComplete"));
