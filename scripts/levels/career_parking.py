@@ -277,6 +277,14 @@ def scatter(rnd, count, kinds, area, avoid, clearance=14, prefix="Scatter"):
     return out
 
 
+def beside(pts, i, t, side, gap):
+    """A point beside leg i of a route: share t along it, side +1 right, -1 left."""
+    a, b = pts[i], pts[i + 1]
+    dx, dz = b[0] - a[0], b[1] - a[1]
+    ln = math.hypot(dx, dz)
+    return round(a[0] + dx * t + side * gap * dz / ln, 2), round(a[1] + dz * t - side * gap * dx / ln, 2)
+
+
 def seg_dist(p, a, b):
     dx, dz = b[0] - a[0], b[1] - a[1]
     t = max(0, min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dz) / (dx * dx + dz * dz or 1)))
@@ -289,7 +297,7 @@ def level12():
     """A quay road into a container lot, between stacks and loose crates, out
     onto a pier; the bay is on the point at its tip, sea on three sides."""
     rnd = random.Random(12)
-    pts = [(0, -8), (0, 40), (22, 62), (22, 92), (6, 108), (6, 130), (30, 146), (30, 160)]
+    pts = [(0, -8), (0, 40), (22, 62), (22, 92), (-8, 104), (-30, 118), (-30, 138), (10, 146), (30, 146), (30, 160)]
     kids = [ground([140, 205], (15, 57.5), {"color": [0.6, 0.6, 0.58, 1], "texture": "concrete", "tiling": [10, 14]},
                    bounds=[130, 240], bounds_at=(0, 22.5))]
     # the sea beyond the quay's edges, with a far shore and moored ship for a horizon
@@ -315,17 +323,19 @@ def level12():
         for r in range(rows):
             for c in range(cols):
                 x, z = x0 + r * 3.4, z0 + c * 7.5
-                if min(seg_dist((x, z), left[j], left[j + 1]) for j in range(len(left) - 1)) < 4 or \
-                        min(seg_dist((x, z), right[j], right[j + 1]) for j in range(len(right) - 1)) < 4:
+                # clear of the road and its barriers (a stack is 6 m long)
+                if min(seg_dist((x, z), pts[j], pts[j + 1]) for j in range(len(pts) - 1)) < 9.5:
                     continue
                 kids.append(container(f"Container {n}", x, z, 0, colours[(r * 7 + c * 3) % 5], 1 + (r + c) % 3))
                 n += 1
-    # loose crates: on the road at the bends (hurdles) and stacked by the barriers
-    for i, (x, z) in enumerate([(3.0, 22), (-2.5, 30), (19, 74), (24.5, 82), (9, 118), (3.5, 124), (27, 158),
-                                (33, 165)]):
+    # loose crates: on the road beside the lane (hurdles) and stacked behind the barriers
+    for i in range(1, len(pts) - 2):
+        x, z = beside(pts, i, 0.5, 1 if i % 2 else -1, 3.0)
         kids.append(kit("Crate", f"Crate {i}", x, z, rnd.uniform(0, 90), y=0.55))
-    for i, (x, z) in enumerate([(-9, 10), (-9, 11.2), (-9, 12.4), (31, 70), (31, 71.2), (-4, 100), (40, 140)]):
-        kids.append(kit("Crate", f"Stacked Crate {i}", x, z, 0, y=0.55))
+    for i in range(0, len(pts) - 2, 2):
+        x, z = beside(pts, i, 0.3, -1 if i % 4 else 1, 7.6)
+        for k in range(3):
+            kids.append(kit("Crate", f"Stacked Crate {i} {k}", x, z + k * 1.15, 0, y=0.55))
     # cranes along the quay and a moored ship off the point for the skyline
     for i, (x, z) in enumerate([(-44, 40), (-44, 110), (74, 40), (74, 110)]):
         kids.append({"name": f"Crane {i}", "position": [x, 0, z], "children": [
@@ -359,9 +369,10 @@ def level13():
     """Narrow lanes between the town's houses, right-angle corners and a
     police car at the square; the bay is at the end of a lane between parked cars."""
     rnd = random.Random(13)
-    pts = [(0, -8), (0, 30), (28, 30), (28, 62), (8, 62), (8, 96), (40, 96), (40, 124)]
-    kids = [ground([200, 220], (20, 60), {"color": [0.62, 0.56, 0.48, 1], "texture": "concrete", "tiling": [12, 12]},
-                   bounds=[180, 200])]
+    pts = [(0, -8), (0, 30), (28, 30), (28, 62), (8, 62), (8, 96), (-16, 96), (-16, 128), (20, 128), (20, 150),
+           (44, 150), (44, 178)]
+    kids = [ground([200, 260], (15, 85), {"color": [0.62, 0.56, 0.48, 1], "texture": "concrete", "tiling": [12, 14]},
+                   bounds=[180, 240])]
     lane_pts = back_off(pts, 6)
     kids += road("Lane", lane_pts, width=7, material=MAT_COBBLE, line=False)
     d = 3.5 + 0.45
@@ -392,8 +403,9 @@ def level13():
                     n += 1
                 t += w
     # old-town look: lamps at the corners, a church tower by the square, a fountain
-    for i, (x, z) in enumerate([(4.6, 26), (23.4, 34), (32.6, 58), (12.6, 66), (3.4, 92), (35.4, 100), (44.6, 110)]):
-        kids.append(kit("StreetLight", f"Lamp {i}", x, z, 90 if x < 20 else -90))
+    for i in range(len(pts) - 1):
+        x, z = beside(pts, i, 0.5, 1 if i % 2 else -1, 4.4)
+        kids.append(kit("StreetLight", f"Lamp {i}", x, z, heading(pts[i], pts[i + 1]) + (90 if i % 2 else -90)))
     kids.append({"name": "Church Tower", "position": [-22, 0, 60], "children": [
         {"name": "Tower", "position": [0, 11, 0], "components": [renderer("Box", [7, 22, 7], MAT_STONE, True)]},
         {"name": "Spire", "position": [0, 25, 0], "components": [renderer("Cylinder", [5, 6, 5], {
@@ -402,17 +414,18 @@ def level13():
     kids.append(police_car("Police Car", 37, 24, -90))
     kids.append(box("Square", [40, 0.015, 24], [14, 0.03, 12], MAT_COBBLE, collider=False))
     # the street's end: cars parked nose-in either side of the bay, barrels in the lanes
-    for i, x in enumerate([35.6, 44.4]):
-        kids.append({"name": f"Parked Car {i}", "position": [x, 0, 119], "components": [
+    for i, x in enumerate([39.6, 48.4]):
+        kids.append({"name": f"Parked Car {i}", "position": [x, 0, 173], "components": [
             {"class": "BoxCollider", "fields": {"size": [1.8, 1.5, 4.2], "center": [0, 0.75, 0]}}], "children": [
             {"name": "Body", "position": [0, 0.6, 0], "components": [renderer("Box", [1.8, 0.7, 4.2], {
                 "color": [[0.6, 0.15, 0.12, 1], [0.2, 0.3, 0.55, 1]][i]}, True)]},
             {"name": "Roof", "position": [0, 1.2, -0.2], "components": [renderer("Box", [1.6, 0.55, 2.2], {
                 "color": [0.85, 0.88, 0.9, 1]}, True)]}]})
-    kids.append(parking_bay(40, 119, 0, w=3.0, l=5.6))
-    for i, (x, z) in enumerate([(-2.2, 14), (26, 42), (10, 80), (24, 94.5)]):
+    kids.append(parking_bay(44, 173, 0, w=3.0, l=5.6))
+    for i in range(1, len(pts) - 2, 2):
+        x, z = beside(pts, i, 0.35, -1 if i % 4 == 1 else 1, 2.3)
         kids.append(kit("Barrel", f"Barrel {i}", x, z))
-    route = pts[:-1] + [(40, 110), (40, 119.5)]
+    route = pts[:-1] + [(44, 164), (44, 173.5)]
     scene = [player("vehicles/Jeep", "Player Car", [0, 0.2, -8], 0)]
     kids += drive(route, 22, 8, stop=1.0)
     kids.append(chase_camera([0, 5, -17], follow=9, height=4))
@@ -592,7 +605,7 @@ LEVELS = {12: level12, 13: level13, 14: level14, 15: level15}
 # (position, rotation) pairs.
 SCENE = {
     12: {"marker": ([0, 0.2, -8], [0, 0, 0]), "camera": ([18, 9, 176], [26, 40.6, 0])},
-    13: {"marker": ([0, 0.2, -8], [0, 0, 0]), "camera": ([30, 7, 108], [25, 42, 0])},
+    13: {"marker": ([0, 0.2, -8], [0, 0, 0]), "camera": ([34, 7, 162], [25, 42, 0])},
     14: {"marker": ([-48, 0.2, 0], [0, 90, 0]), "camera": ([88, 26, 48], [21, 48.8, 0])},
     15: {"marker": ([-20, 0.2, 482], [0, 0, 0]), "camera": ([158, 9, 1280], [25, 38.7, 0])},
 }
