@@ -2,6 +2,7 @@
 // the windowed, headless or scripted driver.
 #include <signal.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "app/demo_run.hpp"
 #include "app/game_setup.hpp"
 #include "app/headless_driver.hpp"
+#include "app/live_reload.hpp"
 #include "app/options.hpp"
 #include "app/scene_check.hpp"
 #include "app/script.hpp"
@@ -178,6 +180,21 @@ class StopSignals {
   struct sigaction oldInt_ {}, oldTerm_ {};
 };
 
+// The window run, or with `offscreen` the same frames drawn with no display
+// (headless pictures). One line says why when no GL context can be had.
+int runDrawn(ih::Runtime& rt, ih::app::WindowOptions w, bool offscreen) {
+  w.offscreen = offscreen;
+  std::string why;
+  int code = ih::app::runWindowed(rt, w, &why);
+  if (code != ih::app::kNoWindow) return code;
+  if (offscreen) {
+    std::fprintf(stderr, "ironhaul: no off-screen GL context could be made for the picture (%s)\n", why.c_str());
+    return 2;
+  }
+  std::fprintf(stderr, "ironhaul: no window could be opened (%s); try --headless\n", why.c_str());
+  return code;
+}
+
 // Runs a script; its leading "set" lines are carried out before the first
 // scene loads. With a display (and no --headless) it runs in the window, so
 // its screenshots show the game.
@@ -189,9 +206,15 @@ int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, co
     std::fprintf(stderr, "%s:%s\n", name.c_str(), err->c_str() + 5);  // "line N: ..." -> "FILE:N: ..."
     return 1;
   }
+  // A headless script that takes pictures draws off-screen: the same frames
+  // as in a window, with no display needed.
+  const bool pictures = std::any_of(commands.begin(), commands.end(), [](const ih::app::ScriptCommand& c) {
+    return !c.words.empty() && c.words[0] == "screenshot";
+  });
+  const bool drawn = !opt.headless || pictures;
   std::string pendingShot;
   ih::app::ScriptHooks hooks = scriptHooks(ui, dataFolder);
-  if (!opt.headless)
+  if (drawn)
     hooks.screenshot = [&pendingShot](const std::string& path) {
       pendingShot = path;
       return true;
@@ -201,7 +224,7 @@ int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, co
   runner.applyLeadingSettings();
   if (!runner.failed()) {
     if (!loadFirstScene(rt, firstScene)) return 1;
-    if (opt.headless) {
+    if (!drawn) {
       while (!gStopSignal && runner.beforeFrame() && !rt.quitRequested()) ih::ads::frameOrHold(rt, opt.fixedDt);
     } else {
       ih::app::WindowOptions w = windowOptions(opt);
@@ -213,9 +236,7 @@ int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, co
           r.requestQuit();
       };
       w.screenshotRequest = [&pendingShot] { return std::exchange(pendingShot, std::string()); };
-      int code = ih::app::runWindowed(rt, w);
-      if (code == ih::app::kNoWindow) std::fprintf(stderr, "ironhaul: no window could be opened; try --headless\n");
-      if (code != 0) return code;
+      if (int code = runDrawn(rt, w, opt.headless)) return code;
     }
   }
   if (int sig = gStopSignal) {
@@ -379,12 +400,19 @@ int main(int argc, char** argv) {
       code = text ? runScript(rt, services.ui(), opt, first, dataFolder, *text) : 2;
     } else if (!loadFirstScene(rt, first)) {
       code = 1;
-    } else if (opt.headless) {
+    } else if (opt.headless && opt.screenshot.empty()) {
       ih::app::RunLimits limits{opt.fixedDt, opt.frames, opt.seconds};
       ih::app::runHeadless(rt, limits);
+    } else if (opt.headless || !opt.screenshot.empty()) {
+      code = runDrawn(rt, windowOptions(opt), opt.headless);
     } else {
-      code = ih::app::runWindowed(rt, windowOptions(opt));
-      if (code == ih::app::kNoWindow) std::fprintf(stderr, "ironhaul: no window could be opened; try --headless\n");
+      // A designer's window run: saved scene and prefab files come back in place.
+      ih::app::LiveReload reload(rt, assetDir);
+      ih::app::WindowOptions w = windowOptions(opt);
+      w.notice = [&reload] {
+        return reload.error().empty() ? saveNotice() : "Not reloaded: " + reload.error();
+      };
+      code = runDrawn(rt, w, false);
     }
     if (!loadFailure.empty()) {
       std::fprintf(stderr, "ironhaul: %s\n", loadFailure.c_str());

@@ -65,7 +65,7 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Options&
   cli.add_option("--script", o.script, "Run an automation script (in the window when there is a display and no --headless); "
                  "a first line \"# args: ...\" adds arguments, the command line wins")->check(CLI::ExistingFile);
   cli.add_flag("--prefs", o.prefs, "Print every saved setting and exit");
-  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the screen after --frames frames");
+  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the screen after --frames frames (off-screen with --headless)");
   std::string size;
   cli.add_option("--size", size, "Window size WxH")->check([](const std::string& s) {
     int w = 0, h = 0;
@@ -110,7 +110,6 @@ std::optional<int> checkTogether(const Options& o) {
     std::fprintf(stderr, "ironhaul: %s (see --help)\n", line.c_str());
     return 2;
   };
-  if (o.headless && !o.screenshot.empty()) return bad("--screenshot needs a window; it cannot be used with --headless");
   if (!o.script.empty()) {
     std::ifstream in(o.script);
     if (!in) return bad("--script " + o.script + " cannot be read: " + std::strerror(errno));

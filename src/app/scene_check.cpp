@@ -57,7 +57,8 @@ class SceneChecker {
         for (const LogLine& l : capture.lines())
           if (l.level == LogLevel::Error) result_.problems.push_back(l.text);
         if (result_.problems.empty()) result_.problems.push_back(sceneFile_ + ": could not be loaded");
-        return result_;
+        result_.loadErrors = result_.problems;
+        return finish(rt);
       }
     }
     buildLevelContents(rt);
@@ -65,10 +66,21 @@ class SceneChecker {
     checkReferences(rt);
     checkAutopilots(rt);
     checkTags(rt);
-    return result_;
+    return finish(rt);
   }
 
  private:
+  CheckResult& finish(Runtime& rt) {
+    const auto& read = rt.perRun<AssetFilesRead>().files;
+    result_.files.assign(read.begin(), read.end());
+    return result_;
+  }
+
+  void loadError(std::string line) {
+    result_.problems.push_back(line);
+    result_.loadErrors.push_back(std::move(line));
+  }
+
   void problem(const SceneObject& o, const std::string& field, const std::string& what) {
     result_.problems.push_back(line(fileOf(o), o.path(), field, what));
   }
@@ -106,15 +118,15 @@ class SceneChecker {
                              : std::string();
       std::error_code ec;
       if (full.empty() || !std::filesystem::is_regular_file(full, ec)) {
-        problem(level, "LevelContent.prefab",
-                why.empty() ? "no such prefab: prefabs/" + lc->prefab + ".json" : why);
+        loadError(line(fileOf(level), level.path(), "LevelContent.prefab",
+                       why.empty() ? "no such prefab: prefabs/" + lc->prefab + ".json" : why));
         continue;
       }
       LogCapture capture;
       SceneObject* root = instantiatePrefab(rt, assetDir_, lc->prefab, &level);
       if (!root) {
         for (const LogLine& l : capture.lines())
-          if (l.level == LogLevel::Error) result_.problems.push_back(l.text);
+          if (l.level == LogLevel::Error) loadError(l.text);
         continue;
       }
       std::vector<SceneObject*> children;
@@ -267,7 +279,11 @@ class SceneChecker {
 }  // namespace
 
 CheckResult checkScene(const std::string& assetDir, const std::string& name) {
-  if (!sceneFileExists(assetDir, name)) return {{"scenes/" + name + ".json: no such scene"}, 0};
+  if (!sceneFileExists(assetDir, name)) {
+    CheckResult r;
+    r.problems = r.loadErrors = {"scenes/" + name + ".json: no such scene"};
+    return r;
+  }
   return SceneChecker(assetDir, name).run(name);
 }
 

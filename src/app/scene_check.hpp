@@ -19,6 +19,11 @@ namespace ih::app {
 struct CheckResult {
   std::vector<std::string> problems;  // "FILE: object "PATH": field "F": what"
   int levels = 0;                     // level objects checked
+  // The problems that keep the scene (or one of its levels) from loading at
+  // all, also listed in `problems`.
+  std::vector<std::string> loadErrors;
+  // Every scene and prefab file the check read, by full path.
+  std::vector<std::string> files;
 };
 
 // Checks scenes/NAME.json under `assetDir`. The classes must be registered.

@@ -191,7 +191,7 @@ class FramePacer {
 
 }  // namespace
 
-int runWindowed(Runtime& rt, const WindowOptions& o) {
+int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   GlWindowOptions wo;
   wo.title = o.title;
   wo.width = o.width;
@@ -199,12 +199,17 @@ int runWindowed(Runtime& rt, const WindowOptions& o) {
   wo.fullScreen = o.fullscreen;
   wo.vsync = o.vsync && o.screenshot.empty();
   wo.tryEs = !o.desktopGl;
+  wo.offscreen = o.offscreen;
+  wo.hidden = o.offscreen;
   GlWindow window;
   if (!window.open(wo)) {
-    std::fprintf(stderr, "ironhaul: %s\n", window.error().c_str());
+    if (whyNoWindow)
+      *whyNoWindow = window.error();
+    else
+      std::fprintf(stderr, "ironhaul: %s\n", window.error().c_str());
     return kNoWindow;
   }
-  debugLog(std::string("window: ") + (window.isEs() ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " on " +
+  debugLog(std::string(o.offscreen ? "off-screen: " : "window: ") + (window.isEs() ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " on " +
            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   if (o.fullscreen) rt.screen().fullScreenRequested = true;  // else the game's own request stands
   float ddpi = 0;

@@ -28,6 +28,9 @@ struct WindowOptions {
   // (benchmarks). Runs at a fixed frame time (screenshots, scripts) are not held.
   double maxFramesPerSecond = -1;
   bool desktopGl = false;  // skip OpenGL ES and use desktop GL 3.3 core
+  // Draws without any display (headless screenshots): the same frames and
+  // picture, nothing shown, no input but the script's.
+  bool offscreen = false;
   // Runs one step of the game (a frame, or a held frame while a full-screen
   // ad is up); Runtime::frame when empty.
   std::function<void(Runtime&, double)> step;
@@ -50,7 +53,8 @@ constexpr int kNoWindow = 3;
 // Opens the window, adds a Renderer to `rt` for the run and runs frames until
 // the window is closed, the game quits, or a limit is reached. The scene to
 // show should already be loaded. Returns 0, 1 when the screenshot cannot be
-// written or the GPU cannot run the shaders, or kNoWindow.
-int runWindowed(Runtime& rt, const WindowOptions& options);
+// written or the GPU cannot run the shaders, or kNoWindow. Why no window
+// could be opened goes to `whyNoWindow` when given, else to stderr.
+int runWindowed(Runtime& rt, const WindowOptions& options, std::string* whyNoWindow = nullptr);
 
 }  // namespace ih::app

@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ChildOptions;
 using testing::ChildRun;
 using testing::runChild;
@@ -244,7 +245,6 @@ const BadArguments kBadArguments[] = {
     {"SizeWithTrailingText", {"--headless", "--size", "1280x720junk"}, "--size: expected WxH"},
     {"SizeBeyondAnInt", {"--headless", "--size", "4294967360x720"}, "--size: expected WxH"},
     {"SizeNegative", {"--headless", "--size", "-800x600"}, "--size: expected WxH"},
-    {"ScreenshotHeadless", {"--headless", "--screenshot", "f.png", "--frames", "1"}, "--screenshot needs a window"},
     {"UnknownScene", {"--headless", "--scene", "Nope", "--frames", "1"}, "--scene Nope: no such scene"},
     {"NoDisplayNoHeadless", {"--frames", "1"}, "no display found"},
     {"MissingScript", {"--headless", "--script", "/nonexistent/x.script"}, "--script"},
@@ -278,6 +278,56 @@ TEST_F(GameProcess, AScriptThatCannotBeReadIsOneLineAndExitTwo) {
   EXPECT_EQ(r.code, 2) << r.err;
   ASSERT_EQ(r.errLines().size(), 1u) << r.err;
   EXPECT_THAT(r.err, HasSubstr("--script " + script + " cannot be read: Permission denied"));
+}
+
+// The width and height a PNG's header gives, or {0, 0}.
+std::pair<int, int> pngSize(const std::string& bytes) {
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) return {0, 0};
+  auto be = [&bytes](size_t at) {
+    int v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  return {be(16), be(20)};
+}
+
+TEST_F(GameProcess, AHeadlessScreenshotNeedsNoDisplay) {
+  ChildOptions o = noDisplay();
+  o.env["SDL_VIDEODRIVER"] = std::nullopt;
+  const std::string png = dir + "/menu.png";
+  ChildRun r = runChild(game({"--headless", "--scene", "MainMenu", "--frames", "3", "--size", "320x180",
+                              "--screenshot", png, "--data-dir", dir + "/data"}),
+                        o);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(pngSize(slurp(png)), std::make_pair(320, 180));
+  // No sound device is even tried, as in every headless run.
+  EXPECT_THAT(slurp(dir + "/data/log.txt"), Not(HasSubstr("sound device")));
+}
+
+TEST_F(GameProcess, AHeadlessScriptTakesItsPicturesWithoutADisplay) {
+  std::string script = dir + "/a.script";
+  std::ofstream(script) << "wait frames 2\nscreenshot " << dir << "/one.png\nwait frames 1\nscreenshot " << dir
+                        << "/two.png\nquit\n";
+  ChildOptions o = noDisplay();
+  o.env["SDL_VIDEODRIVER"] = std::nullopt;
+  ChildRun r =
+      runChild(game({"--headless", "--scene", "Empty", "--size", "200x100", "--script", script, "--data-dir", dir + "/data"}), o);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(pngSize(slurp(dir + "/one.png")), std::make_pair(200, 100));
+  EXPECT_EQ(pngSize(slurp(dir + "/two.png")), std::make_pair(200, 100));
+}
+
+TEST_F(GameProcess, AHeadlessScreenshotWithoutAnyGlContextIsOneLineAndExitTwo) {
+  ChildOptions o = noDisplay();
+  o.env["SDL_VIDEODRIVER"] = std::nullopt;
+  o.env["SDL_VIDEO_EGL_DRIVER"] = dir + "/no-such-libEGL.so";
+  ChildRun r = runChild(game({"--headless", "--scene", "Empty", "--frames", "1", "--screenshot", dir + "/f.png",
+                              "--data-dir", dir + "/data"}),
+                        o);
+  EXPECT_EQ(r.code, 2) << r.err;
+  ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("no off-screen GL context could be made"));
+  EXPECT_FALSE(fs::exists(dir + "/f.png"));
 }
 
 TEST_F(GameProcess, AScriptWithoutADisplayRunsHeadless) {

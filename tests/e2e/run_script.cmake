@@ -1,9 +1,17 @@
 # Runs one automation script in a fresh data folder and checks its outcome.
 # A first line "# args: ..." is read by the game itself, as it is for anyone
-# who runs the script.
+# who runs the script. The script runs from the data folder, so its
+# screenshots land there; each one must be a PNG of the run's size.
 file(REMOVE_RECURSE ${DATA})
 file(MAKE_DIRECTORY ${DATA})
 file(STRINGS ${SCRIPT} header LIMIT_COUNT 3)
+file(STRINGS ${SCRIPT} shots REGEX "^screenshot ")
+set(width 1280)
+set(height 720)
+if(header MATCHES "--size ([0-9]+)x([0-9]+)")
+  set(width ${CMAKE_MATCH_1})
+  set(height ${CMAKE_MATCH_2})
+endif()
 set(expected_failure "")
 foreach(line ${header})
   if(line MATCHES "^# expect-failure: (.*)$")
@@ -11,6 +19,7 @@ foreach(line ${header})
   endif()
 endforeach()
 execute_process(COMMAND ${EXE} --headless --data-dir ${DATA} --script ${SCRIPT}
+                WORKING_DIRECTORY ${DATA}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(expected_failure STREQUAL "")
@@ -26,3 +35,19 @@ else()
     message(FATAL_ERROR "expected the message \"${expected_failure}\"")
   endif()
 endif()
+
+foreach(shot ${shots})
+  string(REGEX REPLACE "^screenshot +\"?([^\"]+)\"? *$" "\\1" file "${shot}")
+  if(NOT EXISTS ${DATA}/${file})
+    message(FATAL_ERROR "the script's picture ${file} was not written")
+  endif()
+  file(READ ${DATA}/${file} head LIMIT 24 HEX)
+  string(SUBSTRING "${head}" 0 16 signature)
+  string(SUBSTRING "${head}" 32 8 w)
+  string(SUBSTRING "${head}" 40 8 h)
+  math(EXPR w "0x${w}")
+  math(EXPR h "0x${h}")
+  if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT w EQUAL width OR NOT h EQUAL height)
+    message(FATAL_ERROR "${file} is not a ${width}x${height} PNG (signature ${signature}, ${w}x${h})")
+  endif()
+endforeach()

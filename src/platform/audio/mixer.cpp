@@ -64,6 +64,7 @@ void Mixer::openSdlDevice() {
     return;
   }
   SDL_PauseAudioDevice(device_, 0);
+  debugLog("audio: sound device open");
 }
 
 // ---- clips ----------------------------------------------------------------------

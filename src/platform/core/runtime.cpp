@@ -612,6 +612,12 @@ bool Runtime::loadSceneNow(const std::string& name) {
   return true;
 }
 
+void Runtime::reportSceneFailure(const std::string& why) {
+  if (!sceneLoadFailed_) return;
+  SceneLoadFailed handler = sceneLoadFailed_;
+  handler(activeSceneName(), why);
+}
+
 bool Runtime::buildAndReport(const std::string& name, std::unique_ptr<Scene>& out) {
   if (!sceneLoadFailed_) return buildScene(name, out);
   LogCapture capture;

@@ -183,6 +183,10 @@ class Runtime {
   // (the current scene stays). The driver shows it to the player.
   using SceneLoadFailed = std::function<void(const std::string& scene, const std::string& why)>;
   void onSceneLoadFailed(SceneLoadFailed handler) { sceneLoadFailed_ = std::move(handler); }
+  // A scene that was built but could not be completed as it was shown (a
+  // level's own prefab did not load): reported like a failed load of the
+  // active scene, so the player is told instead of left in half a scene.
+  void reportSceneFailure(const std::string& why);
 
   // Objects.
   // Creates an object (active) under `parent`, or as a root of the active scene.

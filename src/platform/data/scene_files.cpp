@@ -180,6 +180,7 @@ class Reader {
       if (fromFile.empty()) fail(file, "", "", problem);
       fail(fromFile, fromPath, fromField, problem);
     }
+    rt_.perRun<AssetFilesRead>().files.insert(full);
     std::ifstream in(full, std::ios::binary);
     std::error_code ec;
     if (!in || std::filesystem::is_directory(full, ec)) {

@@ -45,11 +45,18 @@
 //   field, and nothing of the file is kept.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "platform/core/runtime.hpp"
 
 namespace ih {
+
+// Every scene and prefab file the loader has opened in a runtime (full
+// paths, broken ones too): what a reload has to watch.
+struct AssetFilesRead {
+  std::set<std::string> files;
+};
 
 // Makes assets/scenes/NAME.json the scene source of `rt` (for names no
 // registered builder has) and `assetDir` the run's asset folder

@@ -43,6 +43,9 @@ bool GlWindow::tryContext(const GlWindowOptions& o, bool es) {
 
 bool GlWindow::open(const GlWindowOptions& o) {
   if (!sdlStarted_) {
+    // The hint only counts before video starts; a run that wants no display
+    // must not pick up DISPLAY from the environment either.
+    if (o.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
       error_ = std::string("no video: ") + SDL_GetError();
       return false;

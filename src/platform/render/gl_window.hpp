@@ -19,6 +19,9 @@ struct GlWindowOptions {
   bool hidden = false;  // benchmarks draw without showing a window
   bool vsync = true;
   bool tryEs = true;  // false goes straight to desktop GL (to test that path)
+  // No display at all: SDL's off-screen video driver, a pbuffer context on
+  // the software renderer; the picture is the one a window would show.
+  bool offscreen = false;
 };
 
 class GlWindow {

@@ -1,7 +1,8 @@
-// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras|widgets]
+// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras|widgets|-] [offscreen]
 // Opens the window on the demo scene with an overlay that draws a known
 // rectangle (or, with "widgets", the UI's canvas of every widget kind), and
-// writes the screen after FRAMES frames. Exit codes are
+// writes the screen after FRAMES frames ("offscreen": with no display at
+// all, as headless screenshots are taken). Exit codes are
 // runWindowed's (3: no window could be opened), or 4 when an error was logged.
 #include <imgui.h>
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   o.width = argc > 3 ? std::atoi(argv[3]) : 640;
   o.height = argc > 4 ? std::atoi(argv[4]) : 360;
   o.desktopGl = argc > 5 && std::string(argv[5]) == "desktop";
+  o.offscreen = argc > 7 && std::string(argv[7]) == "offscreen";
 
   ih::Runtime rt;
   rt.registerScene("Demo", [](ih::Runtime& r, ih::Scene&) {

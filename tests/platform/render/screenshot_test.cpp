@@ -56,12 +56,16 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
   std::vector<std::string> envStore;
   for (char** e = environ; *e; ++e) {
     std::string kv = *e;
+    // "NAME=VALUE" replaces NAME, a bare "NAME" removes it.
     bool replaced = false;
-    for (const auto& x : extraEnv)
-      if (kv.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+    for (const auto& x : extraEnv) {
+      std::string key = x.substr(0, x.find('=')) + "=";
+      if (kv.compare(0, key.size(), key) == 0) replaced = true;
+    }
     if (!replaced) envStore.push_back(kv);
   }
-  envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+  for (const auto& x : extraEnv)
+    if (x.find('=') != std::string::npos) envStore.push_back(x);
   std::vector<char*> envp;
   for (auto& kv : envStore) envp.push_back(kv.data());
   envp.push_back(nullptr);
@@ -148,25 +152,34 @@ bool near(Rgb a, Rgb b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-// Runs the screenshot program on a private display; fills `skip` instead
-// when there is no display or no GL window to be had.
+// Runs the screenshot program on a private display (or, `offscreen`, with no
+// display at all); fills `skip` instead when there is no display or no GL
+// context to be had.
 void takeScreenshot(const std::string& out, int w, int h, const std::string& context, const char* extra,
-                    std::string& skip) {
+                    std::string& skip, bool offscreen = false) {
   VirtualDisplay display;
-  if (std::string why = display.start(); !why.empty()) {
-    skip = "no virtual X display could be started (" + why + "); the screenshot test is skipped";
-    return;
-  }
+  if (!offscreen)
+    if (std::string why = display.start(); !why.empty()) {
+      skip = "no virtual X display could be started (" + why + "); the screenshot test is skipped";
+      return;
+    }
   ::unlink(out.c_str());
   std::vector<std::string> args{IH_RENDER_SCREENSHOT_EXE, out, "4", std::to_string(w), std::to_string(h), context};
-  if (*extra) args.push_back(extra);
-  pid_t pid = spawn(args, {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"});
+  args.push_back(*extra ? extra : "-");
+  if (offscreen) args.push_back("offscreen");
+  std::vector<std::string> env{"SDL_AUDIODRIVER=dummy"};
+  if (offscreen)
+    env.insert(env.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  else
+    env.push_back("DISPLAY=" + display.name());
+  pid_t pid = spawn(args, env);
   ASSERT_GT(pid, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 3) {
-    skip = "the virtual display " + display.name() + " offers no GL window; the screenshot test is skipped";
+    skip = offscreen ? "no off-screen GL context on this machine; the screenshot test is skipped"
+                     : "the virtual display " + display.name() + " offers no GL window; the screenshot test is skipped";
     return;
   }
   ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -341,6 +354,65 @@ TEST(ScreenshotCameras, LaterCamerasDrawIntoTheirViewportOnTop) {
   }
   ::unlink(out.c_str());
 }
+
+// Share of pixels where any channel differs by more than `tolerance`.
+double differingShare(const Png& a, const Png& b, int tolerance) {
+  long long differ = 0;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) differ += !near(a.at(x, y), b.at(x, y), tolerance);
+  return static_cast<double>(differ) / (static_cast<double>(a.w) * a.h);
+}
+
+// The picture drawn with no display is the window's: same size, not blank,
+// the same pixels (the scene's marker block and the canvas' widget marker
+// included), so scripts can keep their pictures without a display.
+class OffscreenScreenshot : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OffscreenScreenshot, MatchesTheWindowPicture) {
+  constexpr int kW = 640, kH = 360;
+  std::string windowed = tempPng("window"), offscreen = tempPng("offscreen"), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(offscreen, kW, kH, "es", GetParam(), skip, true));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  Png off(offscreen);
+  ASSERT_TRUE(off.loaded()) << offscreen;
+  EXPECT_EQ(off.w, kW);
+  EXPECT_EQ(off.h, kH);
+  EXPECT_GT(coarseColours(off), 40u);
+
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(windowed, kW, kH, "es", GetParam(), skip));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  Png win(windowed);
+  ASSERT_TRUE(win.loaded()) << windowed;
+  ASSERT_EQ(off.w, win.w);
+  ASSERT_EQ(off.h, win.h);
+  EXPECT_LT(differingShare(off, win, 8), 0.002);
+
+  if (std::string(GetParam()) == "widgets") {
+    // The widget marker, where the window test finds it, reads the same colour.
+    Runtime rt;
+    rt.screen().width = kW;
+    rt.screen().height = kH;
+    UiSystem ui(rt);
+    UiDemoInfo info;
+    rt.registerScene("Demo", [&](Runtime& r, Scene&) {
+      info = buildUiDemoCanvas(r);
+      return true;
+    });
+    ASSERT_TRUE(rt.loadSceneNow("Demo"));
+    ui.layout();
+    const ScreenRect& r = info.marker->get<UiRect>()->screenRect();
+    int x = static_cast<int>(r.centerX()), y = kH - 1 - static_cast<int>(r.centerY());
+    Rgb want{static_cast<int>(kUiDemoMarkerColor.r * 255), static_cast<int>(kUiDemoMarkerColor.g * 255),
+             static_cast<int>(kUiDemoMarkerColor.b * 255)};
+    EXPECT_TRUE(near(off.at(x, y), want, 6));
+    EXPECT_TRUE(near(win.at(x, y), want, 6));
+  }
+  ::unlink(windowed.c_str());
+  ::unlink(offscreen.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, OffscreenScreenshot, ::testing::Values("", "widgets"),
+                         [](const auto& info) { return *info.param ? std::string(info.param) : std::string("scene"); });
 
 #endif
 
