@@ -39,10 +39,6 @@ const std::map<std::string, std::string>& waitingForTheirLevel() {
       {"HelicameraController", "the Free ride helicopter level's camera switch"},
       {"MobileHelicopterController", "the helicopter"},
       {"TrailerConnector", "the cargo run's trailer"},
-      {"MonitorController", "a scene prop"},
-      {"anim_sensor", "a scene prop"},
-      {"antiClockRotation", "a scene prop"},
-      {"rotateImages", "a scene prop"},
   };
   return list;
 }

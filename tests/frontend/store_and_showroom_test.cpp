@@ -4,6 +4,9 @@
 #include "frontend/screen_extras.hpp"
 #include "frontend/store_manager.hpp"
 #include "frontend/vehicle_selection.hpp"
+#include "mechanics/scene_props.hpp"
+#include "platform/render/animator.hpp"
+#include "platform/render/components.hpp"
 #include "frontend_fixture.hpp"
 
 namespace ih::testing {
@@ -349,6 +352,43 @@ TEST_F(ShowroomTest, ArrowKeysStep) {
     frames(1);
   }
   EXPECT_EQ(shownVehicle(), 9);
+}
+
+TEST_F(ShowroomTest, TheHallsFansTurnBothWaysAndItsBoardScrolls) {
+  open("Showroom");
+  // The blades' tips, seen from the room: one fan turns each way at 60 degrees a second.
+  auto tip = [&](const char* fan) { return at(std::string("Hall/") + fan + "/Blade A").transform().up(); };
+  EXPECT_NEAR(tip("Wall Fan L").x, 0.0f, 0.1f);
+  EXPECT_NEAR(tip("Wall Fan R").x, 0.0f, 0.1f);
+  frames(90);  // 1.5 s
+  EXPECT_NEAR(tip("Wall Fan L").x, -1.0f, 0.01f) << "turned +90 degrees about Z";
+  EXPECT_NEAR(tip("Wall Fan R").x, 1.0f, 0.01f) << "turned -90 degrees about Z";
+  EXPECT_NEAR(tip("Wall Fan L").z, 0.0f, 0.01f) << "in the wall's plane";
+  MeshRenderer& board = component<MeshRenderer>("Hall/Figures Board");
+  float before = board.material.mainTextureOffset.x;
+  frames(60);
+  EXPECT_NEAR(board.material.mainTextureOffset.x - before, 0.2f, 0.02f) << "0.2 a second";
+  EXPECT_EQ(board.material.mainTextureOffset.y, 0.0f);
+}
+
+TEST_F(ShowroomTest, SteppingToAnotherVehicleSwingsTheSpotLampAgain) {
+  open("Showroom");
+  Animator& lamp = component<Animator>("Hall/Spot Lamp");
+  frames(60);
+  ASSERT_TRUE(lamp.clipFinished()) << "the swing plays once when the room opens";
+  Vec3 rest = at("Hall/Spot Lamp/Head").transform().localEulerAngles();
+  for (const char* button : {"Showroom/Next", "Showroom/Previous"}) {
+    SCOPED_TRACE(button);
+    log.clear();
+    ASSERT_TRUE(click(button));
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"stop", "start"}));
+    EXPECT_TRUE(lamp.enabled());
+    EXPECT_FALSE(lamp.clipFinished());
+    frames(6);
+    EXPECT_GT(std::fabs(at("Hall/Spot Lamp/Head").transform().localEulerAngles().z - rest.z), 5.0f) << "swinging";
+    frames(60);
+    EXPECT_TRUE(lamp.clipFinished());
+  }
 }
 
 }  // namespace
