@@ -8,6 +8,7 @@
 #include "mechanics/impact_sound.hpp"
 #include "mechanics/speedometer.hpp"
 #include "mechanics/game_controller.hpp"
+#include "mechanics/ground.hpp"
 #include "mechanics/hand_over.hpp"
 #include "mechanics/helicopter.hpp"
 #include "mechanics/scene_props.hpp"
@@ -48,6 +49,8 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<ForceOnStart>();
   r.add<EntityByButton>();
   r.add<PoliceLights>();
+  r.add<Terrain>();
+  r.add<Road>();
   r.add<ControlPanel>();
   r.add<HeliRotorController>();
   r.add<MobileHelicopterController>();

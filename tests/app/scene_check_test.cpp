@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                "Truck outside every level, not a vehicle of its own level 0 (Levels/Level 0)"},
         Broken{"ABadFileInTheLevelPrefab", kPrefab, "\"route\": \"Route\"", "\"Route\": \"Route\"",
                "prefabs/levels/Level1.json: object \"Levels/Level 1/Level 1 content/Autopilot\": field "
-               "\"Autopilot.Route\": unknown field (nearest: route, markers, vehicle)"}),
+               "\"Autopilot.Route\": unknown field (nearest: route, road, markers)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 

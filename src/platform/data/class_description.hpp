@@ -109,6 +109,9 @@ bool fromJson(const nlohmann::json& j, Vec3& out);
 bool fromJson(const nlohmann::json& j, Quat& out);
 bool fromJson(const nlohmann::json& j, Color& out);
 bool isArray(const nlohmann::json& j);
+// False with `err` naming the value when a number in `j` (nested in arrays)
+// lies outside [lo, hi] or is not finite; other values pass.
+bool numbersWithin(const nlohmann::json& j, double lo, double hi, std::string& err);
 size_t arraySize(const nlohmann::json& j);
 const nlohmann::json& arrayItem(const nlohmann::json& j, size_t i);
 // For enums: a name from `names` (or its integer value).
@@ -263,6 +266,33 @@ class ClassDescription {
         detail::visitRefs(static_cast<const T&>(c).*member, fn);
       };
     info_.fields[name] = std::move(s);
+    last_ = name;
+    return *this;
+  }
+
+  // Refuses a file whose value for the field just described lies outside
+  // [lo, hi]: every number in it (the parts of a vector, the items of a list).
+  ClassDescription& within(double lo, double hi) {
+    FieldSetter& s = info_.fields.at(last_);
+    s.type += " within " + detail::toText(static_cast<float>(lo)) + ".." + detail::toText(static_cast<float>(hi));
+    s.apply = [lo, hi, inner = std::move(s.apply)](Component& c, const nlohmann::json& j, ReferenceResolver& r,
+                                                   std::string& err) {
+      return detail::numbersWithin(j, lo, hi, err) && inner(c, j, r, err);
+    };
+    return *this;
+  }
+  // Refuses a file whose list for the field just described has fewer items.
+  ClassDescription& atLeast(size_t items) {
+    FieldSetter& s = info_.fields.at(last_);
+    s.type += ", at least " + std::to_string(items);
+    s.apply = [items, inner = std::move(s.apply)](Component& c, const nlohmann::json& j, ReferenceResolver& r,
+                                                  std::string& err) {
+      if (detail::isArray(j) && detail::arraySize(j) < items) {
+        err = "needs at least " + std::to_string(items) + " items, found " + std::to_string(detail::arraySize(j));
+        return false;
+      }
+      return inner(c, j, r, err);
+    };
     return *this;
   }
 
@@ -331,6 +361,7 @@ class ClassDescription {
 
  private:
   ClassInfo& info_;
+  std::string last_;
 };
 
 class ClassRegistry {

@@ -118,6 +118,19 @@ bool fromJson(const json& j, Color& out) {
 }
 
 bool isArray(const json& j) { return j.is_array(); }
+
+bool numbersWithin(const json& j, double lo, double hi, std::string& err) {
+  if (j.is_array()) {
+    for (const json& item : j)
+      if (!numbersWithin(item, lo, hi, err)) return false;
+    return true;
+  }
+  if (!j.is_number()) return true;
+  double v = j.get<double>();
+  if (std::isfinite(v) && v >= lo && v <= hi) return true;
+  err = j.dump() + " is outside " + toText(static_cast<float>(lo)) + ".." + toText(static_cast<float>(hi));
+  return false;
+}
 size_t arraySize(const json& j) { return j.size(); }
 const json& arrayItem(const json& j, size_t i) { return j[i]; }
 

@@ -1,8 +1,10 @@
 #include "platform/physics/collider.hpp"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/log.hpp"
 #include "platform/physics/bullet_glue.hpp"
@@ -129,6 +131,42 @@ std::unique_ptr<btCollisionShape> MeshCollider::makeShape(Vec3 s, bool forDynami
                                                         3 * static_cast<int>(sizeof(int)), nv, scaled_.data(),
                                                         3 * static_cast<int>(sizeof(float)));
   return std::make_unique<btBvhTriangleMeshShape>(array_.get(), true);
+}
+
+HeightfieldCollider::HeightfieldCollider() = default;
+HeightfieldCollider::~HeightfieldCollider() = default;
+
+bool HeightfieldCollider::setGrid(int sx, int sz, Vec2 spacing, std::vector<float> h) {
+  if (sx < 2 || sz < 2 || !(spacing.x > 0) || !(spacing.y > 0)) return false;
+  if (h.size() != static_cast<size_t>(sx) * static_cast<size_t>(sz)) return false;
+  for (float v : h)
+    if (!std::isfinite(v)) return false;
+  samplesX_ = sx;
+  samplesZ_ = sz;
+  spacing_ = spacing;
+  heights_ = std::move(h);
+  markShapeChanged();
+  return true;
+}
+
+std::unique_ptr<btCollisionShape> HeightfieldCollider::makeShape(Vec3 s, bool forDynamicBody) {
+  if (heights_.empty()) return nullptr;
+  if (forDynamicBody) {
+    errorLog(object().path() + ": HeightfieldCollider is ground; it cannot move with a body");
+    return nullptr;
+  }
+  scaled_.resize(heights_.size());
+  float top = 0;
+  for (size_t i = 0; i < heights_.size(); ++i) {
+    scaled_[i] = heights_[i] * s.y;
+    top = std::max(top, std::fabs(scaled_[i]));
+  }
+  // Bullet centres the shape between the lowest and highest height; a range
+  // symmetric about 0 keeps height 0 at the object's origin.
+  top += 0.01f;
+  auto shape = std::make_unique<btHeightfieldTerrainShape>(samplesX_, samplesZ_, scaled_.data(), -top, top, 1, false);
+  shape->setLocalScaling(btVector3(spacing_.x * s.x, 1, spacing_.y * s.z));
+  return shape;
 }
 
 }  // namespace ih

@@ -179,4 +179,32 @@ class MeshCollider : public Collider {
   std::unique_ptr<btTriangleIndexVertexArray> array_;
 };
 
+// A grid of heights, made by code (the Terrain behaviour) rather than read
+// from files. Sample (i, j) sits at x = (i - (samplesX - 1) / 2) * spacing.x,
+// z = (j - (samplesZ - 1) / 2) * spacing.z in the object's space, at height
+// heights[j * samplesX + i]: the object's origin is the middle of the grid.
+// Each cell is split along its diagonal from (i + 1, j) to (i, j + 1).
+class HeightfieldCollider : public Collider {
+ public:
+  IH_COMPONENT(HeightfieldCollider)
+  HeightfieldCollider();
+  ~HeightfieldCollider() override;
+
+  // False (and nothing changes) unless there are at least 2 x 2 samples,
+  // `heights` holds samplesX * samplesZ finite values and the spacing is positive.
+  bool setGrid(int samplesX, int samplesZ, Vec2 spacing, std::vector<float> heights);
+  int samplesX() const { return samplesX_; }
+  int samplesZ() const { return samplesZ_; }
+  Vec2 spacing() const { return spacing_; }
+  const std::vector<float>& heights() const { return heights_; }
+
+  std::unique_ptr<btCollisionShape> makeShape(Vec3 scale, bool forDynamicBody) override;
+
+ private:
+  int samplesX_ = 0, samplesZ_ = 0;
+  Vec2 spacing_{1, 1};
+  std::vector<float> heights_;
+  std::vector<float> scaled_;  // the heights the shape points into
+};
+
 }  // namespace ih

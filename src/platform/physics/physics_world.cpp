@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "platform/core/guarded.hpp"
@@ -855,8 +856,53 @@ bool rayBox(const btVector3& a, const btVector3& b, const btVector3& half, btSca
   return true;
 }
 
-// Walks the broadphase like Bullet's own ray test, but meets plain boxes
-// exactly; every other shape goes through Bullet's narrow phase.
+// Nearest crossing of a segment with the triangles it is handed, in double
+// precision: Bullet's triangle caster drifts by centimetres on large ground
+// meshes, which wheels resting on the ground feel as a jitter.
+struct ExactTriangles : btTriangleCallback {
+  ExactTriangles(const btVector3& a, const btVector3& b) : from(a), to(b) {}
+  btVector3 from, to;
+  double best = 2;
+  btVector3 normal{0, 1, 0};
+
+  void processTriangle(btVector3* tri, int, int) override {
+    double o[3], d[3], e1[3], e2[3], p[3], q[3], s[3];
+    for (int i = 0; i < 3; ++i) {
+      o[i] = from[i];
+      d[i] = double(to[i]) - from[i];
+      e1[i] = double(tri[1][i]) - tri[0][i];
+      e2[i] = double(tri[2][i]) - tri[0][i];
+      s[i] = o[i] - tri[0][i];
+    }
+    auto cross = [](const double* x, const double* y, double* out) {
+      out[0] = x[1] * y[2] - x[2] * y[1];
+      out[1] = x[2] * y[0] - x[0] * y[2];
+      out[2] = x[0] * y[1] - x[1] * y[0];
+    };
+    auto dotd = [](const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+    cross(d, e2, p);
+    double det = dotd(e1, p);
+    if (std::fabs(det) < 1e-14) return;  // parallel to the triangle
+    double inv = 1 / det;
+    double u = dotd(s, p) * inv;
+    if (u < -1e-9 || u > 1 + 1e-9) return;
+    cross(s, e1, q);
+    double v = dotd(d, q) * inv;
+    if (v < -1e-9 || u + v > 1 + 1e-9) return;
+    double t = dotd(e2, q) * inv;
+    if (t < 0 || t > 1 || t >= best) return;
+    best = t;
+    double n[3];
+    cross(e1, e2, n);
+    if (dotd(n, d) > 0) n[0] = -n[0], n[1] = -n[1], n[2] = -n[2];  // faces where the ray came from
+    double len = std::sqrt(dotd(n, n));
+    normal = btVector3(btScalar(n[0] / len), btScalar(n[1] / len), btScalar(n[2] / len));
+  }
+};
+
+// Walks the broadphase like Bullet's own ray test, but meets plain boxes,
+// heightfields and static triangle meshes exactly; every other shape goes
+// through Bullet's narrow phase.
 struct ExactRay : btBroadphaseRayCallback {
   ExactRay(const btVector3& a, const btVector3& b, RayCallback& r) : from(a), to(b), result(r) {
     btVector3 dir = (b - a).normalized();
@@ -883,6 +929,23 @@ struct ExactRay : btBroadphaseRayCallback {
       if (rayBox(inv * from, inv * to, box->getHalfExtentsWithMargin(), fraction, n) &&
           fraction < result.m_closestHitFraction) {
         btCollisionWorld::LocalRayResult r(obj, nullptr, pose.getBasis() * n, fraction);
+        result.addSingleResult(r, true);
+      }
+      return true;
+    }
+    int type = shape->getShapeType();
+    if (type == TERRAIN_SHAPE_PROXYTYPE || type == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+      const btTransform& pose = obj->getWorldTransform();
+      btTransform inv = pose.inverse();
+      btVector3 a = inv * from, b = inv * to;
+      ExactTriangles tris(a, b);
+      if (type == TERRAIN_SHAPE_PROXYTYPE)
+        static_cast<const btHeightfieldTerrainShape*>(shape)->performRaycast(&tris, a, b);
+      else
+        const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape))
+            ->performRaycast(&tris, a, b);
+      if (tris.best <= 1 && tris.best < result.m_closestHitFraction) {
+        btCollisionWorld::LocalRayResult r(obj, nullptr, pose.getBasis() * tris.normal, btScalar(tris.best));
         result.addSingleResult(r, true);
       }
       return true;

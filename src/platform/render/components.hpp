@@ -7,6 +7,8 @@
 // - Sizes are in metres, angles in degrees, like the rest of the runtime.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 namespace ih {
 
 enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane, Wedge };
+
+struct MeshData;
 
 // A mesh generated from parameters, centred on its object.
 //   Box, Wedge: size = width, height, depth (a wedge rises towards +Z)
@@ -37,6 +41,13 @@ class MeshRenderer : public Behaviour {
   Material material;
   Ref<MeshRenderer> materialFrom;
 
+  // A mesh made by code (terrain, roads) drawn instead of `shape`; it is
+  // never written to or read from scene files. Each mesh set gets a new
+  // identity, so the renderer uploads it once and lets it go when unused.
+  void setCustomMesh(std::shared_ptr<const MeshData> mesh);
+  const std::shared_ptr<const MeshData>& customMesh() const { return custom_; }
+  uint64_t customMeshId() const { return customId_; }
+
   // The material drawn with: `materialFrom`'s own one when set, else ours.
   const Material& drawnMaterial() const {
     const MeshRenderer* from = materialFrom.get();
@@ -45,6 +56,10 @@ class MeshRenderer : public Behaviour {
 
   template <class D>
   static void describe(D& d);
+
+ private:
+  std::shared_ptr<const MeshData> custom_;
+  uint64_t customId_ = 0;
 };
 
 enum class CameraClear { Sky, SolidColor, DepthOnly, Nothing };

@@ -65,6 +65,7 @@ uint64_t frameSceneHash(const FrameScene& f, int width, int height) {
     h.add(b.mesh.shape);
     h.add(b.mesh.size);
     h.add(b.mesh.segments);
+    h.add(b.mesh.custom);
     h.add(b.texture);
     h.add(b.textureOffset);
     h.add(b.tiling);

@@ -17,7 +17,7 @@ auto batchOrder(const MeshRenderer& r) {
   const Material& m = r.drawnMaterial();
   return std::make_tuple(static_cast<int>(m.texture), m.mainTextureOffset.x, m.mainTextureOffset.y, m.tiling.x,
                          m.tiling.y, m.unlit, static_cast<int>(r.shape), r.size.x, r.size.y, r.size.z,
-                         r.segments, r.castShadows);
+                         r.segments, r.castShadows, r.customMeshId());
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ FrameScene collectFrameScene(const Runtime& rt) {
     const Material& m = r->drawnMaterial();
     if (fresh) {
       DrawBatch b;
-      b.mesh = {r->shape, r->size, r->segments};
+      b.mesh = {r->shape, r->size, r->segments, r->customMeshId(), r->customMesh()};
       b.texture = m.texture;
       b.textureOffset = m.mainTextureOffset;
       b.tiling = m.tiling;

@@ -4,6 +4,8 @@
 // one instanced draw. Tests read this to see what would be drawn.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/render/components.hpp"
@@ -12,10 +14,14 @@ namespace ih {
 
 class Runtime;
 
+struct MeshData;
+
 struct MeshKey {
   MeshShape shape = MeshShape::Box;
   Vec3 size;
   int segments = 16;
+  uint64_t custom = 0;  // a code-made mesh's identity (MeshRenderer::customMeshId), 0 for a shape
+  std::shared_ptr<const MeshData> customData;
   bool operator==(const MeshKey&) const = default;
 };
 

@@ -10,7 +10,7 @@
 
 namespace ih {
 
-enum class TexturePattern { None, Asphalt, Grass, Sand, Water, Camouflage, Concrete, Stripes, Checker, Count };
+enum class TexturePattern { None, Asphalt, Grass, Sand, Water, Camouflage, Concrete, Stripes, Checker, Tarmac, Soil, Count };
 
 struct Material {
   Color color{1, 1, 1, 1};

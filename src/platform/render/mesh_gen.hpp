@@ -18,6 +18,7 @@ struct MeshVertex {
   Vec3 position;
   Vec3 normal;
   Vec2 uv;
+  Color color{1, 1, 1, 1};  // times the material's colour; code-made meshes tint by vertex
 };
 
 struct MeshData {

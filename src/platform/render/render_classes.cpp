@@ -6,7 +6,8 @@ namespace ih {
 
 namespace {
 constexpr const char* kPatternNames[] = {"none",   "asphalt",  "grass",   "sand",   "water",
-                                         "camouflage", "concrete", "stripes", "checker"};
+                                         "camouflage", "concrete", "stripes", "checker",
+                                         "tarmac", "soil"};
 static_assert(std::size(kPatternNames) == static_cast<size_t>(TexturePattern::Count));
 }  // namespace
 

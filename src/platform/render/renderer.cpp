@@ -34,6 +34,7 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
 uniform vec2 uTexOffset;
@@ -50,7 +51,7 @@ void main() {
   vWorld = world.xyz;
   vNormal = mat3(model) * aNormal;
   vUv = aUv / uTiling + uTexOffset;
-  vColor = iColor;
+  vColor = iColor * aColor;
   vEmission = iEmission.rgb;
   vec4 s = uShadowViewProj * world;
   vShadow = s.xyz / s.w * 0.5 + 0.5;
@@ -188,6 +189,7 @@ struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
   Vec3 boundsMin, boundsMax;  // local, for culling
+  std::weak_ptr<const MeshData> source;  // a code-made mesh: freed once nothing holds it
 };
 
 // A batch's instances drawn in one pass: where they start in the instance
@@ -197,8 +199,11 @@ struct InstanceRange {
   size_t count = 0;
 };
 
-using MeshOrder = std::tuple<int, float, float, float, int>;
-MeshOrder orderOf(const MeshKey& k) { return {static_cast<int>(k.shape), k.size.x, k.size.y, k.size.z, k.segments}; }
+using MeshOrder = std::tuple<uint64_t, int, float, float, float, int>;
+MeshOrder orderOf(const MeshKey& k) {
+  if (k.custom) return {k.custom, 0, 0, 0, 0, 0};
+  return {0, static_cast<int>(k.shape), k.size.x, k.size.y, k.size.z, k.segments};
+}
 
 void setVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 void setColor(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
@@ -229,12 +234,26 @@ struct Renderer::Gpu {
     GLint viewProj, camRight, camUp;
   } glow{};
 
-  ~Gpu() {
-    for (auto& [k, m] : meshes) {
-      glDeleteVertexArrays(1, &m.vao);
-      glDeleteBuffers(1, &m.vbo);
-      glDeleteBuffers(1, &m.ibo);
+  static void release(GpuMesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+
+  // Code-made meshes nobody holds any more (a level left) give back their buffers.
+  void dropUnusedCustomMeshes() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+      if (std::get<0>(it->first) != 0 && it->second.source.expired()) {
+        release(it->second);
+        it = meshes.erase(it);
+      } else {
+        ++it;
+      }
     }
+  }
+
+  ~Gpu() {
+    for (auto& [k, m] : meshes) release(m);
     for (auto& [k, t] : textures) glDeleteTextures(1, &t);
     GLuint buffers[] = {instanceBuffer, glowCorners, glowInstances};
     glDeleteBuffers(3, buffers);
@@ -327,7 +346,10 @@ struct Renderer::Gpu {
     auto [it, fresh] = meshes.try_emplace(orderOf(key));
     GpuMesh& g = it->second;
     if (!fresh) return g;
-    MeshData data = generateMesh(key.shape, key.size, key.segments);
+    MeshData generated;
+    if (!key.customData) generated = generateMesh(key.shape, key.size, key.segments);
+    const MeshData& data = key.customData ? *key.customData : generated;
+    g.source = key.customData;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -345,6 +367,8 @@ struct Renderer::Gpu {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), at(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), at(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), at(offsetof(MeshVertex, color)));
     for (GLuint a = 3; a <= 8; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
@@ -387,6 +411,7 @@ struct Renderer::Gpu {
     instances.clear();
     inView.clear();
     inShadow.clear();
+    dropUnusedCustomMeshes();
     int culled = 0;
     for (const DrawBatch& b : f.batches) {
       const GpuMesh& m = meshFor(b.mesh);

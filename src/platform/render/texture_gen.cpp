@@ -85,6 +85,14 @@ Color texel(TexturePattern p, float u, float v) {
       bool dark = (static_cast<int>(u * 8) + static_cast<int>(v * 8)) % 2 == 1;
       return dark ? Color{0.08f, 0.08f, 0.08f, 1} : Color{0.97f, 0.97f, 0.97f, 1};
     }
+    case TexturePattern::Tarmac:  // asphalt without painted lines: roads paint their own
+      return shade({0.36f, 0.37f, 0.39f, 1}, 0.85f + 0.3f * fractal(u, v, 16, 1));
+    case TexturePattern::Soil: {
+      // Near-white grain: the colour comes from the mesh (terrain tints by slope and height).
+      float n = fractal(u, v, 8, 11);
+      float grain = noise(u, v, 64, 12);
+      return shade(Color::white(), 0.78f + 0.14f * n + 0.1f * grain);
+    }
     case TexturePattern::Count:
       break;
   }

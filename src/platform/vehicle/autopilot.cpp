@@ -44,6 +44,10 @@ bool Autopilot::enabledGlobally() { return Runtime::hasCurrent() && enabledGloba
 
 std::vector<Vec3> Autopilot::points() const {
   std::vector<Vec3> pts;
+  if (SceneObject* o = road.get()) {
+    auto* source = o->get<RouteSource>();
+    return source ? source->routePoints() : pts;
+  }
   if (SceneObject* r = route.get()) {
     for (auto& c : r->children()) pts.push_back(c->transform().position());
   } else {

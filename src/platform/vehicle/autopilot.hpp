@@ -3,7 +3,8 @@
 // for bends and stopping on the last marker.
 //
 // Contract:
-// - The route is the children of `route`, in order, or else `markers`.
+// - The route is the points of the road `road` names (an object with a
+//   RouteSource), else the children of `route`, in order, else `markers`.
 // - `vehicle` is the vehicle driven; when unset, the active player vehicle.
 // - It drives only while it is enabled and the class-wide switch is on
 //   (setEnabledGlobally, which automation scripts call); otherwise the
@@ -20,9 +21,18 @@
 
 namespace ih {
 
+// A component that lays out a route by itself (a road along its centre line).
+class RouteSource {
+ public:
+  virtual ~RouteSource() = default;
+  // World points, start to end.
+  virtual std::vector<Vec3> routePoints() const = 0;
+};
+
 class Autopilot : public Behaviour, public VehicleDriver {
  public:
   IH_COMPONENT(Autopilot)
+  Ref<SceneObject> road;
   Ref<SceneObject> route;
   std::vector<Ref<SceneObject>> markers;
   Ref<VehicleController> vehicle;
@@ -35,6 +45,7 @@ class Autopilot : public Behaviour, public VehicleDriver {
 
   template <class D>
   static void describe(D& d) {
+    d.field("road", &Autopilot::road);
     d.field("route", &Autopilot::route);
     d.field("markers", &Autopilot::markers);
     d.field("vehicle", &Autopilot::vehicle);
