@@ -233,16 +233,17 @@ TEST_F(Ground, TheAutopilotFollowsARoadToItsEnd) {
       road->points = {{-100, 0, -70}, {-60, 0, -40}, {-70, 1, 10}, {-20, 2, 30}, {30, 1, 0}, {70, 0, 40}};
       road->barriers = false;
     });
-    RoadLine line = road->worldLine();
-    truck = buildTruck(r, line.points[1] + Vec3::up() * 0.2f,
-                       std::atan2(line.forward[1].x, line.forward[1].z) * kRad2Deg);
+    RoadLine line = road->worldLine();  // the truck starts 20 m in: the road runs on behind it
+    truck = buildTruck(r, line.points[10] + Vec3::up() * 0.2f,
+                       std::atan2(line.forward[10].x, line.forward[10].z) * kRad2Deg);
     pilot = &r.create("Autopilot").add<Autopilot>();
     pilot->road = &road->object();
     pilot->vehicle = truck.controller;
   });
   Autopilot::setEnabledGlobally(rt, true);
   RoadLine line = road->worldLine();
-  float worstOff = 0;
+  float worstOff = 0, worstBack = 0;
+  Vec3 startAt = truck.root->transform().position();
   for (int i = 0; i < 90 * 50 && !pilot->arrived(); ++i) {
     frames(1, kStep);
     Vec3 p = truck.root->transform().position();
@@ -254,7 +255,9 @@ TEST_F(Ground, TheAutopilotFollowsARoadToItsEnd) {
       off = std::min(off, length(q - (a + (b - a) * t)));
     }
     worstOff = std::max(worstOff, off);
+    worstBack = std::max(worstBack, -dot(p - startAt, line.forward[10]));
   }
+  EXPECT_LT(worstBack, 1.0f) << "went back for the start of the road";
   EXPECT_TRUE(pilot->arrived());
   Vec3 p = truck.root->transform().position();
   EXPECT_LT(length(Vec3{p.x - line.points.back().x, 0, p.z - line.points.back().z}), pilot->stopRadius);

@@ -130,6 +130,16 @@ bool Autopilot::drive(VehicleController& v, DriveInput& out) {
     if (RigidBody* b = v.body(); b && b->mass > 0) decel_ = std::min(brakeDecel, 0.4f * boat->maxEngineForce / b->mass);
   Transform& t = v.transform();
   Vec3 pos = t.position();
+  if (road.get() && !joined_) {
+    // A road usually runs on behind the start: join it at the nearest point ahead.
+    joined_ = true;
+    int nearest = 0;
+    for (int i = 1; i < static_cast<int>(pts.size()); ++i)
+      if (length(flat(pts[i] - pos)) < length(flat(pts[nearest] - pos))) nearest = i;
+    while (nearest < static_cast<int>(pts.size()) - 1 && dot(flat(pts[nearest] - pos), flat(t.forward())) < 0)
+      ++nearest;
+    next_ = nearest;
+  }
   next_ = std::clamp(next_, 0, static_cast<int>(pts.size()) - 1);
   // Move on past markers reached, or passed (beyond the line through them).
   while (next_ < static_cast<int>(pts.size()) - 1) {

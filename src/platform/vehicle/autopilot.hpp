@@ -4,7 +4,8 @@
 //
 // Contract:
 // - The route is the points of the road `road` names (an object with a
-//   RouteSource), else the children of `route`, in order, else `markers`.
+//   RouteSource), joined at the nearest point ahead of the vehicle; else the
+//   children of `route`, in order, else `markers`.
 // - `vehicle` is the vehicle driven; when unset, the active player vehicle.
 // - It drives only while it is enabled and the class-wide switch is on
 //   (setEnabledGlobally, which automation scripts call); otherwise the
@@ -80,6 +81,7 @@ class Autopilot : public Behaviour, public VehicleDriver {
   Vec3 steerPoint(const std::vector<Vec3>& pts, Vec3 pos) const;
   int next_ = 0;
   bool arrived_ = false;
+  bool joined_ = false;  // a road's route: started at the point ahead of the vehicle
   float reach_ = 9;   // look-ahead in use: a ship's is longer
   float decel_ = 2;   // slowing planned with, in use
   Ref<VehicleController> claimed_;
