@@ -143,7 +143,7 @@ class Reader {
   }
 
   SceneObject& readPrefab(const std::string& name, SceneObject* parent) {
-    return instantiate(name, parent, "", "", "prefab");
+    return instantiateNow(name, parent);
   }
 
   void resolveAll() {
@@ -201,17 +201,52 @@ class Reader {
     return o;
   }
 
-  // One entry of "objects" or "children": a plain object or a prefab instance.
-  SceneObject& buildEntry(const json& j, SceneObject* parent, Scope& scope, const std::string& where) {
-    std::string parentPath = parent ? parent->path() : "";
-    // Prefabs inside prefabs add up; past this depth a file is a mistake,
-    // and the loader's own stack stays small.
-    struct Depth {
-      int& d;
-      explicit Depth(int& v) : d(++v) {}
-      ~Depth() { --d; }
-    } depth(depth_);
-    if (depth_ > kMaxObjectDepth)
+  // The building is a work list rather than a recursion: however deep a file
+  // nests its objects and prefabs, the native stack holds one step at a time.
+  // Steps run last-in first-out, so each object's subtree is done before its
+  // next sibling starts, in file order.
+  struct Step {
+    enum Kind { Entry, Instance, PrefabDone } kind = Entry;
+    const json* j = nullptr;
+    SceneObject* parent = nullptr;
+    Scope* scope = nullptr;
+    std::string where;
+    int depth = 0;              // of the entry: objects and prefab roots it sits in
+    SceneObject** out = nullptr;  // where an entry puts the object it becomes
+  };
+
+  // One entry of "objects" or "children" (a plain object or a prefab
+  // instance) with everything below it.
+  SceneObject& buildEntry(const json& j, SceneObject* parent, Scope& scope, const std::string& where, int depth = 1) {
+    SceneObject* result = nullptr;
+    std::vector<Step> todo;
+    todo.push_back({Step::Entry, &j, parent, &scope, where, depth, &result});
+    run(todo);
+    return *result;
+  }
+
+  void run(std::vector<Step>& todo) {
+    while (!todo.empty()) {
+      Step st = std::move(todo.back());
+      todo.pop_back();
+      switch (st.kind) {
+        case Step::Entry: entry(st, todo); break;
+        case Step::Instance: applyInstance(*st.j, **st.out, *st.scope, st.depth, todo); break;
+        case Step::PrefabDone:
+          st.scope->base = *st.out;
+          prefabStack_.pop_back();
+          break;
+      }
+    }
+  }
+
+  void entry(const Step& st, std::vector<Step>& todo) {
+    const json& j = *st.j;
+    Scope& scope = *st.scope;
+    const std::string& where = st.where;
+    std::string parentPath = st.parent ? st.parent->path() : "";
+    // Prefabs inside prefabs add up; past this depth a file is a mistake.
+    if (st.depth > kMaxObjectDepth)
       fail(scope.file, parentPath, where, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     if (!j.is_object()) fail(scope.file, parentPath, where, "expected an object, found " + detail::typeNameOf(j));
     if (j.contains("prefab")) {
@@ -221,24 +256,27 @@ class Reader {
         meant = (parentPath.empty() ? "" : parentPath + "/") + j["name"].get<std::string>();
       const json& p = j["prefab"];
       if (!p.is_string()) fail(scope.file, meant, where + ".prefab", "expected a prefab name");
-      SceneObject& root = instantiate(p.get<std::string>(), parent, scope.file, meant, where + ".prefab");
-      applyInstance(j, root, scope);
-      return root;
+      // The copy is built first, then what this entry says about it.
+      todo.push_back({Step::Instance, &j, nullptr, &scope, "", st.depth, st.out});
+      instantiate(p.get<std::string>(), st.parent, scope.file, meant, where + ".prefab", st.depth + 1, st.out, todo);
+      return;
     }
     static const std::set<std::string> keys = {"name", "tag", "active", "position", "rotation",
                                                "scale", "components", "children"};
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
       fail(scope.file, parentPath, where + ".name", "every object needs a name");
-    SceneObject& o = create(j["name"].get<std::string>(), parent);
+    SceneObject& o = create(j["name"].get<std::string>(), st.parent);
+    *st.out = &o;
     checkKeys(j, keys, scope.file, o.path(), "");
     applyProperties(j, o, scope.file);
     addComponents(j, o, scope);
-    addChildren(j, o, scope);
-    return o;
+    addChildren(j, o, scope, st.depth + 1, todo);
   }
 
-  SceneObject& instantiate(const std::string& name, SceneObject* parent, const std::string& fromFile,
-                           const std::string& fromPath, const std::string& fromField) {
+  // Queues the building of prefab `name` under `parent`; its root goes to *out.
+  void instantiate(const std::string& name, SceneObject* parent, const std::string& fromFile,
+                   const std::string& fromPath, const std::string& fromField, int depth, SceneObject** out,
+                   std::vector<Step>& todo) {
     const std::string file = "prefabs/" + name + ".json";
     std::string problem;
     if (!isSafeAssetPath(name, problem)) {
@@ -251,16 +289,29 @@ class Reader {
     auto cached = documents_.find(name);
     if (cached == documents_.end())
       cached = documents_.emplace(name, loadFile(file, "prefabs/", name, fromFile, fromPath, fromField)).first;
+    // Open until its root's whole subtree is built, so a prefab met again
+    // inside itself is caught.
     prefabStack_.push_back(name);
     Scope& scope = newScope(file);
-    SceneObject& root = buildEntry(cached->second, parent, scope, "root");
-    scope.base = &root;
-    prefabStack_.pop_back();
-    return root;
+    todo.push_back({Step::PrefabDone, nullptr, nullptr, &scope, "", depth, out});
+    todo.push_back({Step::Entry, &cached->second, parent, &scope, "root", depth, out});
+  }
+
+  SceneObject** slot() {
+    slots_.push_back(nullptr);
+    return &slots_.back();
+  }
+
+  SceneObject& instantiateNow(const std::string& name, SceneObject* parent) {
+    SceneObject* root = nullptr;
+    std::vector<Step> todo;
+    instantiate(name, parent, "", "", "prefab", 1, &root, todo);
+    run(todo);
+    return *root;
   }
 
   // What a scene (or an outer prefab) says about one prefab instance.
-  void applyInstance(const json& j, SceneObject& root, Scope& outer) {
+  void applyInstance(const json& j, SceneObject& root, Scope& outer, int depth, std::vector<Step>& todo) {
     static const std::set<std::string> keys = {"prefab", "name", "tag", "active", "position", "rotation",
                                                "scale", "overrides", "components", "children"};
     checkKeys(j, keys, outer.file, root.path(), "");
@@ -276,7 +327,7 @@ class Reader {
       for (size_t i = 0; i < list.size(); ++i) applyOverride(list[i], root, outer, i);
     }
     addComponents(j, root, outer);
-    addChildren(j, root, outer);
+    addChildren(j, root, outer, depth + 1, todo);
   }
 
   void applyOverride(const json& o, SceneObject& root, Scope& outer, size_t index) {
@@ -395,11 +446,13 @@ class Reader {
     }
   }
 
-  void addChildren(const json& j, SceneObject& o, Scope& scope) {
+  // Queued last to first, so they are built first to last.
+  void addChildren(const json& j, SceneObject& o, Scope& scope, int depth, std::vector<Step>& todo) {
     if (!j.contains("children")) return;
     const json& list = j["children"];
     if (!list.is_array()) fail(scope.file, o.path(), "children", "expected an array, found " + detail::typeNameOf(list));
-    for (size_t i = 0; i < list.size(); ++i) buildEntry(list[i], &o, scope, "children[" + std::to_string(i) + "]");
+    for (size_t i = list.size(); i-- > 0;)
+      todo.push_back({Step::Entry, &list[i], &o, &scope, "children[" + std::to_string(i) + "]", depth, slot()});
   }
 
   Runtime& rt_;
@@ -409,7 +462,7 @@ class Reader {
   std::vector<std::string> prefabStack_;
   std::vector<PendingField> pending_;
   SceneObject* first_ = nullptr;
-  int depth_ = 0;
+  std::deque<SceneObject*> slots_;  // where queued entries put their objects (stable addresses)
   static constexpr int kMaxObjectDepth = 100;
 };
 

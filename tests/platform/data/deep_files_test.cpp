@@ -1,8 +1,9 @@
-// Deep scene files cannot exhaust the stack: the nesting limits refuse them
-// before any deep walk starts, and the deepest file the limits let through is
-// loaded, run and torn down on a thread whose stack is a small part of a
-// normal main thread's (8 MiB). A limit raised past what the loader's
-// recursion can bear crashes this test rather than a player's game.
+// Deep scene files cannot exhaust the stack. The nesting limits refuse them
+// in one line, the loader builds from a work list rather than by recursion,
+// and the deepest file the limits let through is loaded, run and torn down
+// on a thread whose stack is a small part of a normal main thread's (8 MiB):
+// a walk that came to recurse per level of a file would crash this test
+// rather than a player's game.
 #include <pthread.h>
 
 #include <gtest/gtest.h>
@@ -25,15 +26,15 @@ namespace {
 namespace fs = std::filesystem;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kStack = 2u << 20;  // the sanitizer's red zones widen every frame
+constexpr size_t kStack = 512u << 10;  // the sanitizer's red zones widen every frame
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr size_t kStack = 2u << 20;
-#else
 constexpr size_t kStack = 512u << 10;
+#else
+constexpr size_t kStack = 64u << 10;
 #endif
 #else
-constexpr size_t kStack = 512u << 10;
+constexpr size_t kStack = 64u << 10;
 #endif
 
 // Runs `fn` to its end on a thread with a stack of `bytes`.
@@ -92,7 +93,7 @@ class DeepFiles : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(DeepFiles, TheDeepestPrefabChainTheLimitAllowsLoadsRunsAndGoesOnASmallStack) {
+TEST_F(DeepFiles, TheDeepestPrefabChainTheLimitAllowsLoadsRunsAndGoesIn64KiBOfStack) {
   // Each link of the chain is two steps of the object limit (the entry
   // naming the prefab, and the prefab's root): 50 links are the most it lets
   // through.
@@ -116,7 +117,7 @@ TEST_F(DeepFiles, TheDeepestPrefabChainTheLimitAllowsLoadsRunsAndGoesOnASmallSta
   }
 }
 
-TEST_F(DeepFiles, FilesNestedFarPastTheLimitAreRefusedOnASmallStack) {
+TEST_F(DeepFiles, FilesNestedFarPastTheLimitAreRefusedIn64KiBOfStack) {
   // Plain children and bare arrays, far deeper than any limit.
   std::string children = R"({"name": "O0")";
   std::string close;
