@@ -32,6 +32,7 @@
 #include "platform/core/settings_store.hpp"
 #include "platform/data/build_settings.hpp"
 #include "platform/data/scene_files.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/vehicle/autopilot.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
@@ -411,6 +412,12 @@ int main(int argc, char** argv) {
       ih::app::WindowOptions w = windowOptions(opt);
       w.notice = [&reload] {
         return reload.error().empty() ? saveNotice() : "Not reloaded: " + reload.error();
+      };
+      w.groundPick = [&rt](ih::Vec3 from, ih::Vec3 dir) -> std::optional<ih::Vec3> {
+        ih::RaycastHit hit;
+        if (const ih::PhysicsWorld* world = ih::PhysicsWorld::of(rt); world && world->raycast(from, dir, 5000, hit))
+          return hit.point;
+        return std::nullopt;
       };
       code = runDrawn(rt, w, false);
     }

@@ -106,6 +106,22 @@ bool feedImGui(const SDL_Event& e, bool inspectorOpen, float toPixelsX, float to
   }
 }
 
+bool designerInput(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+      return e.key.keysym.sym != SDLK_F1 && e.key.keysym.sym != SDLK_o;  // the inspector's and the overview's own
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+    case SDL_TEXTINPUT:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+      return true;
+    default:
+      return false;  // releases still reach the game, so nothing stays held there
+  }
+}
+
 // One line for the first GL error of a run: a wrong call shows up in the log
 // without a line every frame.
 void reportGlError(long long frame) {
@@ -226,6 +242,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   rt.setHeadless(false);
 
   Inspector inspector;
+  inspector.overview().setGroundPick(o.groundPick);
   SdlInputTranslator translator;
   bool paced = o.screenshot.empty() && !o.fixedFrameTime;
   double rate = o.maxFramesPerSecond < 0 ? displayRate(window.sdl()) : o.maxFramesPerSecond;
@@ -252,7 +269,10 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_WINDOWEVENT) redraw = true;  // exposed, resized, shown: the picture may be gone
-      if (!feedImGui(e, inspector.open(), toPxX, toPxY)) translator.handle(e, rt);
+      if (feedImGui(e, inspector.open(), toPxX, toPxY)) continue;
+      // The overview camera's keys and pointer are not the game's (F1 still is).
+      if (inspector.takesInput() && designerInput(e)) continue;
+      translator.handle(e, rt);
     }
     applyScreen(rt.screen(), window);
 
@@ -274,10 +294,12 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
     io.DeltaTime = static_cast<float>(dt > 1e-5 ? dt : 1e-5);
     ui.refreshFonts();
     ImGui::NewFrame();
-    if (const OverlayDrawer& draw = overlayDrawer(rt)) draw(*ImGui::GetBackgroundDrawList(), dw, dh);
+    // The overview shows the level itself, not the game's screens over it.
+    if (const OverlayDrawer& draw = overlayDrawer(rt); draw && !inspector.takesInput())
+      draw(*ImGui::GetBackgroundDrawList(), dw, dh);
     if (o.notice)
       if (std::string text = o.notice(); !text.empty()) drawNotice(*ImGui::GetForegroundDrawList(), text, dw);
-    inspector.draw(rt);
+    inspector.draw(rt, dw, dh);
     ImGui::Render();
     uint64_t hash = drawDataHash(*ImGui::GetDrawData());
     std::string shot = o.screenshotRequest ? o.screenshotRequest() : std::string();

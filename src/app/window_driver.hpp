@@ -4,7 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/core/math.hpp"
 
 #include "platform/core/runtime.hpp"
 
@@ -44,6 +47,10 @@ struct WindowOptions {
   // Asked each frame: a line to show across the top of the window over
   // everything else (progress cannot be saved), or "".
   std::function<std::string()> notice;
+  // The first point of the level a ray from `origin` along `direction`
+  // meets, for the inspector's overview (the plane y = 0 when unset or
+  // nothing is hit).
+  std::function<std::optional<Vec3>(Vec3 origin, Vec3 direction)> groundPick;
 };
 
 // Exit code of runWindowed when no window could be opened (no display, no

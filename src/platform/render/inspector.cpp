@@ -73,7 +73,12 @@ void knownFields(Component& c) {
       if (ImGui::Checkbox(clip.when.c_str(), &on)) a->setBool(clip.when, on);
     }
   } else if (const ClassInfo* info = ClassRegistry::global().find(c.className())) {
-    for (const auto& [name, setter] : info->fields) ImGui::BulletText("%s", name.c_str());
+    // Read only: each field as a scene file would write it.
+    for (const auto& [name, setter] : info->fields) {
+      std::string value = setter.valueText ? setter.valueText(c) : std::string();
+      if (value.size() > 120) value = value.substr(0, 117) + "...";
+      ImGui::BulletText("%s: %s", name.c_str(), value.c_str());
+    }
     for (const auto& [name, m] : info->methods) ImGui::BulletText("%s()", name.c_str());
   }
 }
@@ -99,7 +104,12 @@ void Inspector::components(SceneObject& o) {
   ImGui::Text("tag: %s", o.tag().c_str());
   bool active = o.activeSelf();
   if (ImGui::Checkbox("active", &active)) o.setActive(active);
-  if (ImGui::CollapsingHeader("Transform", ImGuiTreeNodeFlags_DefaultOpen)) transformFields(o.transform());
+  if (ImGui::CollapsingHeader("Transform", ImGuiTreeNodeFlags_DefaultOpen)) {
+    transformFields(o.transform());
+    Vec3 p = o.transform().position(), e = o.transform().eulerAngles();
+    ImGui::Text("world: %.2f, %.2f, %.2f  rotation %.1f, %.1f, %.1f", p.x, p.y, p.z, e.x, e.y, e.z);
+    if (ImGui::Button("copy position")) overview_.dropMarker(p);
+  }
   int i = 0;
   for (const auto& c : o.components()) {
     ImGui::PushID(i++);
@@ -114,8 +124,11 @@ void Inspector::components(SceneObject& o) {
   }
 }
 
-void Inspector::draw(Runtime& rt) {
-  if (!open_) return;
+void Inspector::draw(Runtime& rt, int width, int height) {
+  if (!open_) {
+    if (overview_.active()) overview_.setActive(rt, false);  // closing the inspector gives the game its view back
+    return;
+  }
   ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(300, 420), ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Scene", &open_)) {
@@ -133,6 +146,10 @@ void Inspector::draw(Runtime& rt) {
       ImGui::TreePop();
     }
   }
+  ImGui::End();
+  ImGui::SetNextWindowPos(ImVec2(10, 440), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(460, 220), ImGuiCond_FirstUseEver);
+  if (ImGui::Begin("Overview")) overview_.draw(rt, width, height);
   ImGui::End();
   if (SceneObject* o = selected_.get()) {
     ImGui::SetNextWindowPos(ImVec2(320, 10), ImGuiCond_FirstUseEver);

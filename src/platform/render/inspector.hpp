@@ -1,11 +1,13 @@
-// The F1 developer inspector: the scene tree, the selected object's
-// components and what can be edited of them, drawn as ImGui windows.
-// Needs an ImGui frame in progress; draws nothing while closed.
+// The F1 developer inspector: the scene tree, the selected object's place,
+// components and field values (what the renderer's own classes have, edited),
+// and the overview camera with its markers (overview.hpp), drawn as ImGui
+// windows. Needs an ImGui frame in progress; draws nothing while closed.
 #pragma once
 
 #include <memory>
 
 #include "platform/core/ref.hpp"
+#include "platform/render/overview.hpp"
 
 namespace ih {
 
@@ -16,13 +18,18 @@ class Inspector {
  public:
   bool open() const { return open_; }
   void toggle() { open_ = !open_; }
-  void draw(Runtime& rt);
+  // `width` × `height`: the picture's size in pixels.
+  void draw(Runtime& rt, int width, int height);
+  // The overview camera is on: the pointer and keys are the designer's.
+  bool takesInput() const { return open_ && overview_.active(); }
+  OverviewTool& overview() { return overview_; }
 
  private:
   void tree(SceneObject& o);
   void components(SceneObject& o);
   bool open_ = false;
   Ref<SceneObject> selected_;
+  OverviewTool overview_;
 };
 
 }  // namespace ih
