@@ -22,6 +22,7 @@ import sys
 MAT_ROAD = {"color": [0.55, 0.55, 0.58, 1], "texture": "asphalt", "tiling": [10, 10]}
 MAT_BARRIER = {"color": [0.82, 0.82, 0.8, 1], "texture": "concrete", "tiling": [2, 1]}
 MAT_LINE = {"color": [0.95, 0.95, 0.92, 1]}
+MAT_CRATE = {"color": [0.65, 0.48, 0.28, 1], "texture": "checker", "tiling": [1.1, 1.1]}
 MAT_PAINT = {"color": [0.98, 0.85, 0.15, 1], "emission": [0.25, 0.2, 0, 1]}
 
 # The HUD the player vehicle's status reports to, as level 0 wires it.
@@ -319,7 +320,8 @@ def level12():
     colours = [[0.2, 0.5, 0.3, 1], [0.15, 0.35, 0.6, 1], [0.7, 0.2, 0.15, 1], [0.8, 0.6, 0.15, 1], [0.55, 0.55, 0.6, 1]]
     n = 0
     for x0, z0, rows, cols in [(-40, 0, 3, 6), (-40, 70, 3, 5), (40, 0, 3, 5), (50, 70, 4, 5), (-30, 120, 3, 3),
-                               (55, 120, 3, 4)]:
+                               (55, 120, 3, 4), (-22, -5, 2, 9), (11, -5, 2, 8), (34, 40, 2, 6), (-22, 60, 2, 4),
+                               (-10, 120, 2, 2), (40, 100, 2, 5)]:
         for r in range(rows):
             for c in range(cols):
                 x, z = x0 + r * 3.4, z0 + c * 7.5
@@ -334,8 +336,10 @@ def level12():
         kids.append(kit("Crate", f"Crate {i}", x, z, rnd.uniform(0, 90), y=0.55))
     for i in range(0, len(pts) - 2, 2):
         x, z = beside(pts, i, 0.3, -1 if i % 4 else 1, 7.6)
+        # stacked ones stay put: solid boxes, not loose bodies, which cost physics time
         for k in range(3):
-            kids.append(kit("Crate", f"Stacked Crate {i} {k}", x, z + k * 1.15, 0, y=0.55))
+            kids.append(box(f"Stacked Crate {i} {k}", [x + (k == 2) * 0.55, 0.55 + (k == 2) * 1.1, z + (k == 1) * 1.15],
+                            [1.1, 1.1, 1.1], MAT_CRATE, shadows=True))
     # cranes along the quay and a moored ship off the point for the skyline
     for i, (x, z) in enumerate([(-44, 40), (-44, 110), (74, 40), (74, 110)]):
         kids.append({"name": f"Crane {i}", "position": [x, 0, z], "children": [
@@ -362,7 +366,7 @@ def level12():
 # ---- 13: old town -----------------------------------------------------------------
 
 MAT_STONE = {"color": [0.72, 0.66, 0.56, 1], "texture": "concrete", "tiling": [3, 1]}
-MAT_COBBLE = {"color": [0.5, 0.47, 0.44, 1], "texture": "checker", "tiling": [6, 6]}
+MAT_COBBLE = {"color": [0.56, 0.5, 0.44, 1], "texture": "concrete", "tiling": [2, 6]}
 
 
 def level13():
