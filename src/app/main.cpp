@@ -79,6 +79,10 @@ ih::app::ScriptHooks scriptHooks(ih::UiSystem& ui, const std::string& dataFolder
     if (auto* i = o.get<ih::Image>()) return i->color.a;
     return std::nullopt;
   };
+  h.picture = [](ih::SceneObject& o) -> std::optional<std::string> {
+    if (auto* img = o.get<ih::Image>()) return img->sprite;
+    return std::nullopt;
+  };
   h.audioPlaying = [](ih::SceneObject& o) -> std::optional<bool> {
     if (auto* a = o.get<ih::AudioSource>()) return a->isPlaying();
     return std::nullopt;

@@ -648,6 +648,24 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          seen = numberText(off) + " degrees off";
          return off <= a.value;
        }},
+      {"picture",
+       // picture PATH NAME: the image on PATH shows the built-in picture NAME.
+       [](R& r, C c, size_t at, size_t count, Args& a) {
+         if (!need(r, c, at, count, 2)) return false;
+         a.name = c.words[at + 1];
+         a.pattern = c.words[at + 2];
+         return true;
+       },
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         auto shown = o && r.hooks_.picture ? r.hooks_.picture(*o) : std::nullopt;
+         if (!shown) {
+           seen = o ? "no image on it" : "no such object";
+           return false;
+         }
+         seen = "\"" + *shown + "\"";
+         return *shown == a.pattern;
+       }},
       {"flag", pathAndFlag,
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
          auto on = r.hooks_.levelFlag ? r.hooks_.levelFlag(a.name) : std::nullopt;

@@ -23,6 +23,7 @@
 //   expect float "Sound Value" 1
 //   expect active Canvas/Panel true
 //   expect text Canvas/Label "00:00:00"
+//   expect picture "Driving Controls/Wheel/Picture" ship_wheel   an image's picture
 //   expect playing Sounds/Music true    an audio source's play state
 //   expect file analytics.jsonl "*level_completed*"   a line of a file in the data folder
 //   expect file analytics.jsonl 2 "*Career*"           its second line
@@ -56,6 +57,8 @@ struct ScriptHooks {
   std::function<std::optional<bool>(SceneObject&)> audioPlaying;
   // The value of the slider on the object, or nothing when it has none.
   std::function<std::optional<float>(SceneObject&)> sliderValue;
+  // The picture the image on the object shows, or nothing when it has no image.
+  std::function<std::optional<std::string>(SceneObject&)> picture;
   // The colour alpha of the image on the object, or nothing when it has none.
   std::function<std::optional<float>(SceneObject&)> imageAlpha;
   // A flag of the running level (isGunAttach, isMissionCompleted, fading…), or

@@ -35,7 +35,8 @@ class Collider : public Component {
   bool isTrigger = false;
   Vec3 center{};  // offset in the object's local space
   // What the ground is made of, for the tyres that roll on it: "" (a made
-  // road), "grass", "sand", "mud", "gravel". See vehicle/surfaces.hpp.
+  // road), "grass", "sand", "mud", "gravel", or "water", which carries no
+  // tyre at all. See vehicle/surfaces.hpp.
   std::string surface;
 
   void setEnabled(bool on);

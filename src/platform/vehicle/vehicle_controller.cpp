@@ -19,7 +19,8 @@ namespace ih {
 
 // Wheel rays go through the physics world's own ray test, so they skip
 // triggers, the vehicle's own colliders and hurdles (a barrel under a wheel
-// would otherwise launch a six-tonne truck).
+// would otherwise launch a six-tonne truck), and water: a tyre finds no
+// footing in it, so a vehicle driven into it sinks onto what lies beneath.
 class WheelRaycaster : public btVehicleRaycaster {
  public:
   WheelRaycaster(PhysicsWorld& w, RigidBody& own, const VehicleController& v) : world_(w), own_(own), vehicle_(v) {}
@@ -29,7 +30,7 @@ class WheelRaycaster : public btVehicleRaycaster {
     RaycastHit hit;
     auto notMine = [this](const Collider& c) {
       const RigidBody* b = c.attachedBody();
-      return b != &own_ && !(b && vehicle_.isHurdleBody(*b));
+      return b != &own_ && !(b && vehicle_.isHurdleBody(*b)) && c.surface != "water";
     };
     SurfaceFeel& feel = next_ < surfaces.size() ? surfaces[next_] : surfaces.emplace_back();
     ++next_;

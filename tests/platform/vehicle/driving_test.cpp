@@ -186,6 +186,39 @@ Vec3 scriptedRun(Quat* rotation) {
   return truck.root->transform().position();
 }
 
+// Counts the bodies that hit it.
+class HitCount : public Behaviour {
+ public:
+  IH_COMPONENT(HitCount)
+  int hits = 0;
+  void onCollisionBegin(Collision&) override { ++hits; }
+};
+
+// Water gives a tyre nothing to stand on: a truck that ends up in it sinks
+// onto it with its body, so what lies under the water feels the truck itself.
+TEST_F(DrivingTest, WaterCarriesNoWheelTheBodyLandsOnIt) {
+  struct Case {
+    const char* surface;
+    bool wheelsHold;
+  };
+  for (Case c : {Case{"water", false}, Case{"grass", true}}) {
+    SCOPED_TRACE(c.surface);
+    TruckParts truck;
+    HitCount* water = nullptr;
+    loadNow("Harbour", [&](Runtime& r) {
+      SceneObject& g = buildGround(r);
+      g.get<BoxCollider>()->surface = c.surface;
+      water = &g.add<HitCount>();
+      truck = buildTruck(r, {0, 0.2f, 0});
+    });
+    seconds(2);
+    int onGround = 0;
+    for (int i = 0; i < truck.controller->wheelCount(); ++i) onGround += truck.controller->wheelOnGround(i);
+    EXPECT_EQ(onGround, c.wheelsHold ? truck.controller->wheelCount() : 0);
+    EXPECT_EQ(water->hits > 0, !c.wheelsHold);
+  }
+}
+
 TEST(DrivingRuns, SameInputsEndAtTheSamePlace) {
   Quat r1, r2;
   Vec3 a = scriptedRun(&r1);
