@@ -1,5 +1,6 @@
 // Frame time at 1280x720, drawn for real: the game's own scenes through the
-// window driver (the main menu; Career level 0 driven by the autopilot), and
+// window driver (the main menu; Career level 0 driven by the autopilot, with
+// and without anti-aliasing), and
 // the demo scene grown to 500 meshes (shadows, sky, fog, lamp glows).
 // Needs a display (DISPLAY=:99 under Xvfb); skipped with a message otherwise.
 // On the software renderer the budgets are 6 ms (menu) and 12 ms (gameplay).
@@ -114,7 +115,7 @@ void BM_Collect500Meshes(benchmark::State& state) {
 // A real scene through the window driver, as the game runs it (3D, UI
 // overlay, present), uncapped. `script` gets it going; frames are timed from
 // one step to the next once `measureFrom` says so, and the median is reported.
-void realScene(benchmark::State& state, const char* scene, const char* script, double budgetMs) {
+void realScene(benchmark::State& state, const char* scene, const char* script, double budgetMs, int samples = 4) {
   namespace fs = std::filesystem;
   std::string folder = (fs::temp_directory_path() / "ih-render-XXXXXX").string();
   if (!mkdtemp(folder.data())) return state.SkipWithError("no temporary folder");
@@ -159,6 +160,7 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
       w.maxFramesPerSecond = 0;
       w.skipUnchangedFrames = false;
       w.fixedFrameTime = true;
+      w.samples = samples;
       w.step = [&](ih::Runtime& r, double dt) {
         auto now = std::chrono::steady_clock::now();
         if (going && counted == 0) cpuFrom = cpuNow();
@@ -188,8 +190,7 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
 
 void BM_MainMenuFrame(benchmark::State& state) { realScene(state, "MainMenu", nullptr, 6); }
 
-void BM_CareerLevel0Frame(benchmark::State& state) {
-  realScene(state, "GamePlay", R"(set float "Sound Value" 1
+const char* kCareerLevel0Drive = R"(set float "Sound Value" 1
 set float "Music Value" 1
 set int "First Time Play" 1
 set int Controlls 1
@@ -201,12 +202,17 @@ click Canvas/Objective/Dialog/Play
 click "Canvas/Controls Hint/Box/OK"
 autopilot on
 wait 1000
-)",
-            12);
+)";
+
+void BM_CareerLevel0Frame(benchmark::State& state) { realScene(state, "GamePlay", kCareerLevel0Drive, 12); }
+// What the anti-aliasing costs: the same drive drawn with hard edges.
+void BM_CareerLevel0FrameNoAntiAliasing(benchmark::State& state) {
+  realScene(state, "GamePlay", kCareerLevel0Drive, 12, 0);
 }
 
 BENCHMARK(BM_MainMenuFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CareerLevel0Frame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CareerLevel0FrameNoAntiAliasing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesBatched)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesEachItsOwnBatch)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesNoShadows)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -140,6 +140,7 @@ ih::app::WindowOptions windowOptions(const ih::app::Options& opt) {
   w.seconds = opt.seconds;
   w.fixedDt = opt.fixedDt;
   w.maxFramesPerSecond = opt.maxFps;
+  w.samples = opt.samples;
   w.step = [](ih::Runtime& r, double dt) { ih::ads::frameOrHold(r, dt); };
   w.notice = saveNotice;
   return w;

@@ -77,6 +77,8 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Options&
   cli.add_flag("--fullscreen", o.fullscreen, "Start full screen");
   cli.add_option("--max-fps", o.maxFps, "Frames a second at most where the display gives no vsync (0: no cap; default: the display's rate, else 60)")
       ->check(notNegative);
+  cli.add_option("--msaa", o.samples, "Anti-aliasing samples per pixel of the 3D view, as many as the GPU offers (0: off; default 4)")
+      ->check(CLI::Range(0, 16));
   cli.add_flag("--classes", o.classes, "Print every class a scene file may use, with its fields and methods, as Markdown");
   cli.add_option("--check", o.checkScenes,
                  "Check the named scenes (all when none is named) and their level prefabs without running them; "

@@ -236,6 +236,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   Renderer renderer(rt);
   ImGuiGl ui(rt);
   if (!renderer.initGl() || !ui.init()) return 1;
+  renderer.setSamples(o.samples);
   setOverlayGlReady(rt, true);
   rt.addSystem(&renderer);
   bool wasHeadless = rt.headless();

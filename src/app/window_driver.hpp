@@ -34,6 +34,7 @@ struct WindowOptions {
   // Draws without any display (headless screenshots): the same frames and
   // picture, nothing shown, no input but the script's.
   bool offscreen = false;
+  int samples = 4;         // anti-aliasing samples per pixel of the 3D view; 0: none
   // Runs one step of the game (a frame, or a held frame while a full-screen
   // ad is up); Runtime::frame when empty.
   std::function<void(Runtime&, double)> step;

@@ -101,7 +101,12 @@ class SunLight : public Behaviour {
   static void describe(D& d);
 };
 
-// Sky gradient, ambient light and fog of the scene.
+// Sky gradient, ambient light, fog and far horizon of the scene.
+//
+// Ambient light comes from the sky above and the ground below; `fill` adds
+// the bright sky opposite the sun, so faces turned away from it still read.
+// `horizon` draws a ring of distant hills with a treeline in front, always
+// at the edge of the view whatever the level's size.
 class Environment : public Behaviour {
  public:
   IH_COMPONENT(Environment)
@@ -109,6 +114,10 @@ class Environment : public Behaviour {
   Color skyHorizon{0.78f, 0.88f, 0.98f, 1};
   Color ground{0.42f, 0.40f, 0.36f, 1};
   float ambient = 0.55f;
+  float fill = 0.3f;
+  bool horizon = true;
+  Color hillColor{0.42f, 0.52f, 0.50f, 1};
+  Color treelineColor{0.16f, 0.30f, 0.16f, 1};
   bool fog = true;
   Color fogColor{0.78f, 0.88f, 0.98f, 1};
   float fogStart = 40;
@@ -119,6 +128,8 @@ class Environment : public Behaviour {
 };
 
 // A coloured lamp (a light-bar lamp, say): lights what is near and glows.
+// With `range` 0 it is a beacon that only glows: seen from afar, it costs
+// the pixels round it nothing.
 class PointLight : public Behaviour {
  public:
   IH_COMPONENT(PointLight)

@@ -50,6 +50,10 @@ uint64_t frameSceneHash(const FrameScene& f, int width, int height) {
     h.add(e->skyHorizon);
     h.add(e->ground);
     h.add(e->ambient);
+    h.add(e->fill);
+    h.add(e->horizon);
+    h.add(e->hillColor);
+    h.add(e->treelineColor);
     h.add(e->fog);
     h.add(e->fogColor);
     h.add(e->fogStart);

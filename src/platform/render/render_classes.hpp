@@ -8,7 +8,8 @@
 //                 clearFlags (Sky|SolidColor|DepthOnly|Nothing), backgroundColor,
 //                 viewportOrigin, viewportSize
 //   SunLight      color, intensity, shadows, shadowDistance, shadowStrength
-//   Environment   skyTop, skyHorizon, ground, ambient, fog, fogColor, fogStart, fogEnd
+//   Environment   skyTop, skyHorizon, ground, ambient, fill, horizon, hillColor, treelineColor,
+//                 fog, fogColor, fogStart, fogEnd
 //   PointLight    color, range, intensity, glowSize
 //   Animator      clips (see animator.hpp), bools {"Open": true, ...}
 #pragma once
@@ -67,6 +68,10 @@ void Environment::describe(D& d) {
   d.field("skyHorizon", &Environment::skyHorizon);
   d.field("ground", &Environment::ground);
   d.field("ambient", &Environment::ambient);
+  d.field("fill", &Environment::fill);
+  d.field("horizon", &Environment::horizon);
+  d.field("hillColor", &Environment::hillColor);
+  d.field("treelineColor", &Environment::treelineColor);
   d.field("fog", &Environment::fog);
   d.field("fogColor", &Environment::fogColor);
   d.field("fogStart", &Environment::fogStart);

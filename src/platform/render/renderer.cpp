@@ -1,6 +1,7 @@
 #include "platform/render/renderer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <tuple>
@@ -39,17 +40,27 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowViewProj;
 uniform vec2 uTexOffset;
 uniform vec2 uTiling;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform float uAmbient;
+uniform vec3 uFillDir;
+uniform vec3 uFillColor;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
 out vec3 vShadow;
+out vec3 vAmbient;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPos, 1.0);
   vWorld = world.xyz;
   vNormal = mat3(model) * aNormal;
+  // Sky and ground light change slowly over a face: per vertex is enough and
+  // costs the software renderer nothing per pixel.
+  vec3 n = normalize(vNormal);
+  vAmbient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * uAmbient + uFillColor * max(dot(n, uFillDir), 0.0);
   vUv = aUv / uTiling + uTexOffset;
   vColor = iColor * aColor;
   vEmission = iEmission.rgb;
@@ -66,13 +77,11 @@ in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
 in vec3 vShadow;
+in vec3 vAmbient;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
-uniform float uAmbient;
 uniform float uShadowStrength;
 uniform float uUseShadow;
 uniform vec3 uCamPos;
@@ -95,7 +104,7 @@ void main() {
       lit = texture(uShadow, vec3(vShadow.xy, vShadow.z - bias));
       lit = mix(1.0 - uShadowStrength, 1.0, lit);
     }
-    vec3 light = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * uAmbient + uSunColor * sun * lit;
+    vec3 light = vAmbient + uSunColor * sun * lit;
     for (int i = 0; i < 8; ++i) {
       if (i >= uLightCount) break;
       vec3 d = uLightPos[i].xyz - vWorld;
@@ -158,6 +167,35 @@ void main() {
 }
 )";
 
+// The far horizon: a ring of hills and a treeline in front of them, kept
+// round the camera. Each vertex is a flat direction and the tangent of its
+// height above the eye line, so the ring looks the same from anywhere;
+// it sits just inside the far plane, behind everything the level holds.
+const char* kHorizonVs = R"(
+layout(location = 0) in vec4 aRing;  // direction x, rise, direction z, 0 base .. 1 top
+layout(location = 1) in float aLayer;  // 0 hills, 1 trees
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform float uRadius;
+uniform vec3 uHill;
+uniform vec3 uTrees;
+uniform vec3 uHaze;
+out vec3 vColor;
+void main() {
+  vec3 c = aLayer < 0.5 ? mix(uHill, uHaze, 0.55 - 0.25 * aRing.w) : mix(uTrees, uHaze, 0.35 - 0.2 * aRing.w);
+  vColor = c * (0.8 + 0.2 * aRing.w);
+  vec4 p = uViewProj * vec4(uCamPos + aRing.xyz * uRadius, 1.0);
+  p.z = p.w * (aLayer < 0.5 ? 0.99995 : 0.9999);
+  gl_Position = p;
+}
+)";
+
+const char* kHorizonFs = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
 const char* kGlowVs = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosSize;
@@ -211,11 +249,48 @@ Color scaled(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
 
 }  // namespace
 
+namespace {
+
+// The horizon ring's vertices (kHorizonVs), hills then trees, as triangles.
+std::vector<float> horizonRing() {
+  std::vector<float> out;
+  auto band = [&out](int segments, float layer, auto&& rise) {
+    constexpr float kBase = -0.06f;  // below the eye line, under the level's own ground
+    for (int i = 0; i < segments; ++i) {
+      float a0 = 2 * kPi * i / segments, a1 = 2 * kPi * (i + 1) / segments;
+      float t0 = rise(a0), t1 = rise(a1);
+      float v[4][5] = {{std::sin(a0), kBase, std::cos(a0), 0, layer},
+                       {std::sin(a0), t0, std::cos(a0), 1, layer},
+                       {std::sin(a1), t1, std::cos(a1), 1, layer},
+                       {std::sin(a1), kBase, std::cos(a1), 0, layer}};
+      for (int k : {0, 1, 2, 0, 2, 3}) out.insert(out.end(), v[k], v[k] + 5);
+    }
+  };
+  // Whole waves round the ring, so it closes without a seam.
+  band(120, 0, [](float a) {
+    return 0.03f + 0.018f * std::sin(3 * a + 1.0f) + 0.011f * std::sin(7 * a + 2.3f) + 0.005f * std::sin(17 * a);
+  });
+  band(720, 1, [](float a) {
+    float tooth = std::abs(std::sin(a * 180)) * 0.004f;  // crowns
+    float gap = std::max(0.0f, std::sin(5 * a + 0.7f) * std::sin(11 * a)) * 0.012f;  // clearings
+    return std::max(-0.004f, 0.011f + tooth + 0.004f * std::sin(9 * a + 0.4f) - gap);
+  });
+  return out;
+}
+
+}  // namespace
+
 struct Renderer::Gpu {
-  GLuint meshProgram = 0, depthProgram = 0, skyProgram = 0, glowProgram = 0;
+  GLuint meshProgram = 0, depthProgram = 0, skyProgram = 0, glowProgram = 0, horizonProgram = 0;
+  GLuint horizonVao = 0, horizonVbo = 0;
+  GLsizei horizonVertices = 0;
   GLuint instanceBuffer = 0, emptyVao = 0;
   GLuint glowVao = 0, glowCorners = 0, glowInstances = 0;
   GLuint shadowTex = 0, shadowFbo = 0;
+  // The multisampled picture the 3D view is drawn into (0: the screen).
+  GLuint msFbo = 0, msColour = 0, msDepth = 0;
+  int msWidth = 0, msHeight = 0, msSamples = 0;
+  bool msFailed = false;
   std::map<MeshOrder, GpuMesh> meshes;
   std::map<int, GLuint> textures;
   std::vector<MeshInstance> instances;  // every batch's, one after another
@@ -224,7 +299,8 @@ struct Renderer::Gpu {
 
   struct {
     GLint viewProj, shadowViewProj, texOffset, tiling, tex, shadow, sunDir, sunColor, skyColor, groundColor,
-        ambient, shadowStrength, useShadow, camPos, fogColor, fog, unlit, lightCount, lightPos, lightColor;
+        ambient, shadowStrength, useShadow, camPos, fogColor, fog, unlit, lightCount, lightPos, lightColor, fillDir,
+        fillColor;
   } mesh{};
   struct {
     GLint invViewProj, top, horizon, ground, sunDir, sunColor;
@@ -233,6 +309,9 @@ struct Renderer::Gpu {
   struct {
     GLint viewProj, camRight, camUp;
   } glow{};
+  struct {
+    GLint viewProj, camPos, radius, hill, trees, haze;
+  } horizon{};
 
   static void release(GpuMesh& m) {
     glDeleteVertexArrays(1, &m.vao);
@@ -255,13 +334,14 @@ struct Renderer::Gpu {
   ~Gpu() {
     for (auto& [k, m] : meshes) release(m);
     for (auto& [k, t] : textures) glDeleteTextures(1, &t);
-    GLuint buffers[] = {instanceBuffer, glowCorners, glowInstances};
-    glDeleteBuffers(3, buffers);
-    GLuint vaos[] = {emptyVao, glowVao};
-    glDeleteVertexArrays(2, vaos);
+    GLuint buffers[] = {instanceBuffer, glowCorners, glowInstances, horizonVbo};
+    glDeleteBuffers(4, buffers);
+    GLuint vaos[] = {emptyVao, glowVao, horizonVao};
+    glDeleteVertexArrays(3, vaos);
     glDeleteTextures(1, &shadowTex);
     glDeleteFramebuffers(1, &shadowFbo);
-    for (GLuint p : {meshProgram, depthProgram, skyProgram, glowProgram}) glDeleteProgram(p);
+    dropMultisample();
+    for (GLuint p : {meshProgram, depthProgram, skyProgram, glowProgram, horizonProgram}) glDeleteProgram(p);
   }
 
   bool init() {
@@ -269,23 +349,43 @@ struct Renderer::Gpu {
     depthProgram = gl::buildProgram("shadow depth", kDepthVs, kDepthFs);
     skyProgram = gl::buildProgram("sky", kSkyVs, kSkyFs);
     glowProgram = gl::buildProgram("glow", kGlowVs, kGlowFs);
-    if (!meshProgram || !depthProgram || !skyProgram || !glowProgram) return false;
+    horizonProgram = gl::buildProgram("horizon", kHorizonVs, kHorizonFs);
+    if (!meshProgram || !depthProgram || !skyProgram || !glowProgram || !horizonProgram) return false;
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     GLuint p = meshProgram;
     mesh = {u(p, "uViewProj"),   u(p, "uShadowViewProj"), u(p, "uTexOffset"),    u(p, "uTiling"),
             u(p, "uTex"),        u(p, "uShadow"),         u(p, "uSunDir"),       u(p, "uSunColor"),
             u(p, "uSkyColor"),   u(p, "uGroundColor"),    u(p, "uAmbient"),      u(p, "uShadowStrength"),
             u(p, "uUseShadow"),  u(p, "uCamPos"),         u(p, "uFogColor"),     u(p, "uFog"),
-            u(p, "uUnlit"),      u(p, "uLightCount"),     u(p, "uLightPos[0]"),  u(p, "uLightColor[0]")};
+            u(p, "uUnlit"),      u(p, "uLightCount"),     u(p, "uLightPos[0]"),  u(p, "uLightColor[0]"),
+            u(p, "uFillDir"),    u(p, "uFillColor")};
     sky = {u(skyProgram, "uInvViewProj"), u(skyProgram, "uTop"),    u(skyProgram, "uHorizon"),
            u(skyProgram, "uGround"),      u(skyProgram, "uSunDir"), u(skyProgram, "uSunColor")};
     depthViewProj = u(depthProgram, "uViewProj");
     glow = {u(glowProgram, "uViewProj"), u(glowProgram, "uCamRight"), u(glowProgram, "uCamUp")};
+    GLuint h = horizonProgram;
+    horizon = {u(h, "uViewProj"), u(h, "uCamPos"), u(h, "uRadius"), u(h, "uHill"), u(h, "uTrees"), u(h, "uHaze")};
 
     glGenBuffers(1, &instanceBuffer);
     glGenVertexArrays(1, &emptyVao);
     makeGlowQuad();
+    makeHorizon();
     return true;
+  }
+
+  void makeHorizon() {
+    std::vector<float> ring = horizonRing();
+    horizonVertices = static_cast<GLsizei>(ring.size() / 5);
+    glGenVertexArrays(1, &horizonVao);
+    glGenBuffers(1, &horizonVbo);
+    glBindVertexArray(horizonVao);
+    glBindBuffer(GL_ARRAY_BUFFER, horizonVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.size() * sizeof(float)), ring.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
   }
 
   void makeGlowQuad() {
@@ -335,6 +435,72 @@ struct Renderer::Gpu {
       shadowMapFailed = true;
     }
     return ok;
+  }
+
+  void dropMultisample() {
+    glDeleteFramebuffers(1, &msFbo);
+    GLuint rbs[] = {msColour, msDepth};
+    glDeleteRenderbuffers(2, rbs);
+    msFbo = msColour = msDepth = 0;
+    msSamples = 0;
+  }
+
+  // The framebuffer to draw the 3D view into: a multisampled one of the
+  // screen's size, remade when the size or the sample count changes, or the
+  // screen itself when the GPU cannot have one.
+  GLuint drawTarget(int samples, int width, int height) {
+    if (samples <= 1 || msFailed) {
+      if (msFbo) dropMultisample();
+      return 0;
+    }
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples = std::min(samples, static_cast<int>(most));
+    if (samples <= 1) return 0;
+    if (msFbo && msWidth == width && msHeight == height && msSamples == samples) return msFbo;
+    dropMultisample();
+    // Resolving onto the screen needs the screen's own colour format.
+    GLint alpha = 8;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gl::isEs() ? GL_BACK : GL_BACK_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    glGenRenderbuffers(1, &msColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, msColour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alpha > 0 ? GL_RGBA8 : GL_RGB8, width, height);
+    glGenRenderbuffers(1, &msDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glGenFramebuffers(1, &msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (ok) {
+      // One trial resolve: a GPU that refuses it shows nothing otherwise.
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      resolve(width, height);
+      ok = glGetError() == GL_NO_ERROR;
+    }
+    if (!ok) {
+      debugLog("renderer: no multisampled picture on this GPU; drawing without anti-aliasing");
+      dropMultisample();
+      msFailed = true;
+      return 0;
+    }
+    msWidth = width;
+    msHeight = height;
+    msSamples = samples;
+    return msFbo;
+  }
+
+  // The multisampled picture onto the screen.
+  void resolve(int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   // The shadow map is made the first time something casts a shadow: a
@@ -507,6 +673,14 @@ float viewportAspect(const Camera& cam, int width, int height) {
 
 bool castsShadow(const DrawBatch& b) { return b.castShadows && !b.unlit && b.mesh.shape != MeshShape::Plane; }
 
+// The fill comes from the sky opposite the sun, a little from above, so the
+// faces the sun misses are the ones it lights.
+Vec3 fillDirection(Vec3 towardsSun) {
+  Vec3 d{-towardsSun.x, 0, -towardsSun.z};
+  if (length(d) < 1e-3f) d = Vec3::forward();
+  return normalize(normalize(d) + Vec3{0, 0.5f, 0});
+}
+
 }  // namespace
 
 // One frame's inputs, shared by the passes.
@@ -518,6 +692,7 @@ struct Renderer::Frame {
   bool shadows = false;
   Mat4 shadowViewProj;
   int width = 1, height = 1;
+  GLuint target = 0;  // the framebuffer the view is drawn into
 };
 
 namespace {
@@ -553,7 +728,8 @@ struct NearestLights {
 
 NearestLights nearestLights(const std::vector<LightItem>& all, Vec3 camPos) {
   std::vector<const LightItem*> nearest;
-  for (const LightItem& l : all) nearest.push_back(&l);
+  for (const LightItem& l : all)
+    if (l.range > 0) nearest.push_back(&l);  // a beacon (no range) only glows
   size_t keep = std::min(nearest.size(), static_cast<size_t>(kMaxLights));
   std::partial_sort(nearest.begin(), nearest.begin() + keep, nearest.end(),
                     [&](const LightItem* a, const LightItem* b) {
@@ -585,6 +761,10 @@ void Renderer::render() {
   stats_ = {static_cast<int>(f.cameras.size()), f.meshCount, 0, static_cast<int>(f.batches.size())};
   if (f.environment) fr.env = f.environment;
   fr.sun = sunOf(f.sun);
+  // A screen without a camera is cleared and left to the overlay: nothing
+  // to smooth.
+  fr.target = f.cameras.empty() ? 0 : gpu_->drawTarget(samplesWanted_, fr.width, fr.height);
+  samplesUsed_ = fr.target ? gpu_->msSamples : 0;
 
   clearScreen(fr);
   if (f.cameras.empty()) return;
@@ -613,10 +793,11 @@ void Renderer::render() {
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, fr.width, fr.height);
+  if (fr.target) gpu_->resolve(fr.width, fr.height);  // the overlay goes on top, on the screen
 }
 
 void Renderer::clearScreen(const Frame& fr) {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, fr.target);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, fr.width, fr.height);
   glClearColor(0, 0, 0, 1);
@@ -647,7 +828,7 @@ void Renderer::shadowPass(Frame& fr) {
     ++stats_.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, fr.target);
 }
 
 // One camera into its viewport: clear, meshes, sky, lamp glows.
@@ -680,7 +861,10 @@ void Renderer::cameraPass(const Frame& fr, const Camera& cam) {
   meshPass(fr, cam, viewProj);
   // The sky goes in after the meshes, at the far plane, so only the pixels
   // nothing covers pay for it.
-  if (cam.clearFlags == CameraClear::Sky) skyPass(fr, viewProj);
+  if (cam.clearFlags == CameraClear::Sky) {
+    if (fr.env->horizon) horizonPass(fr, cam, viewProj);
+    skyPass(fr, viewProj);
+  }
   glowPass(fr, cam, viewProj);
 }
 
@@ -701,6 +885,8 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
   setColor(u.skyColor, env.skyTop);
   setColor(u.groundColor, env.ground);
   glUniform1f(u.ambient, env.ambient);
+  setVec3(u.fillDir, fillDirection(sun.towardsSun));
+  setColor(u.fillColor, scaled(env.skyHorizon, std::max(0.0f, env.fill)));
   glUniform1f(u.shadowStrength, sun.strength);
   glUniform1f(u.useShadow, fr.shadows ? 1.0f : 0.0f);
   setVec3(u.camPos, camPos);
@@ -752,6 +938,25 @@ void Renderer::skyPass(const Frame& fr, const Mat4& viewProj) {
   ++stats_.drawCalls;
   glEnable(GL_CULL_FACE);
   glDepthMask(GL_TRUE);
+}
+
+// After the meshes (only the pixels they leave pay for it), before the sky.
+void Renderer::horizonPass(const Frame& fr, const Camera& cam, const Mat4& viewProj) {
+  Gpu& g = *gpu_;
+  const Environment& env = *fr.env;
+  glDisable(GL_CULL_FACE);
+  glUseProgram(g.horizonProgram);
+  glUniformMatrix4fv(g.horizon.viewProj, 1, GL_FALSE, viewProj.m);
+  setVec3(g.horizon.camPos, cam.transform().position());
+  // Anywhere between the clip planes; the shader puts it at the back.
+  glUniform1f(g.horizon.radius, std::max(cam.nearClip * 4, std::min(cam.farClip * 0.5f, 500.0f)));
+  setColor(g.horizon.hill, env.hillColor);
+  setColor(g.horizon.trees, env.treelineColor);
+  setColor(g.horizon.haze, env.fog ? env.fogColor : env.skyHorizon);
+  glBindVertexArray(g.horizonVao);
+  glDrawArrays(GL_TRIANGLES, 0, g.horizonVertices);
+  ++stats_.drawCalls;
+  glEnable(GL_CULL_FACE);
 }
 
 // Lamp glows, added on top without writing depth.

@@ -8,8 +8,10 @@
 //   never while the Runtime is headless, so tests may add it freely.
 // - GPU objects (meshes per shape and size, textures per pattern, shaders,
 //   the shadow map) are made on first use and live as long as the Renderer.
-// - Per frame: one shadow pass from the sun, then per camera a sky, the mesh
-//   batches as instanced draws sorted by texture then mesh, and lamp glows.
+// - Per frame (into a multisampled picture when samples are set, resolved
+//   onto the screen at the end): one shadow pass from the sun, then per camera the mesh
+//   batches as instanced draws sorted by texture then mesh, the far horizon,
+//   a sky, and lamp glows.
 #pragma once
 
 #include <memory>
@@ -37,6 +39,12 @@ class Renderer : public System {
   // False (after an error line) when the context cannot run them.
   bool initGl();
   bool glReady() const;
+  // Anti-aliasing: the 3D picture is drawn with this many samples per pixel
+  // (0 or 1: none) and resolved onto the screen. More than the GPU offers
+  // is its most; a GPU that has none draws straight to the screen.
+  void setSamples(int samples) { samplesWanted_ = samples; }
+  // Samples per pixel the last frame was drawn with (0: none).
+  int samples() const { return samplesUsed_; }
   void render() override;
   const RenderStats& lastStats() const { return stats_; }
   // A fingerprint of the last frame's 3D picture (frame_hash.hpp).
@@ -50,11 +58,13 @@ class Renderer : public System {
   void shadowPass(Frame& fr);
   void cameraPass(const Frame& fr, const Camera& cam);
   void meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj);
+  void horizonPass(const Frame& fr, const Camera& cam, const Mat4& viewProj);
   void skyPass(const Frame& fr, const Mat4& viewProj);
   void glowPass(const Frame& fr, const Camera& cam, const Mat4& viewProj);
 
   Runtime& rt_;
   std::unique_ptr<Gpu> gpu_;
+  int samplesWanted_ = 0, samplesUsed_ = 0;
   RenderStats stats_;
   uint64_t frameHash_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/render/components.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
 namespace ih {
@@ -80,6 +81,22 @@ Vec3 ChaseCamera::wanted(SceneObject& followed, Vec3& lookAt) const {
   return place;
 }
 
+void ChaseCamera::onStart() {
+  if (Camera* cam = object().get<Camera>()) baseFov_ = cam->fieldOfView;
+  snap();
+}
+
+// Eased like the distance so a bump in speed does not make the view breathe.
+void ChaseCamera::widen(float dt) {
+  Camera* cam = object().get<Camera>();
+  SceneObject* f = followed();
+  if (!cam || baseFov_ < 0 || !f) return;
+  float kmh = flatSpeed(velocityOf(*f)) * 3.6f;
+  float wanted = speedWiden * clamp01(kmh / std::max(1.0f, pullBackKmh));
+  widened_ += (wanted - widened_) * clamp01(2 * dt);
+  cam->fieldOfView = baseFov_ + widened_;
+}
+
 void ChaseCamera::snap() {
   SceneObject* f = followed();
   if (!f) return;
@@ -122,6 +139,7 @@ void ChaseCamera::onLateFrame() {
   }
   transform().setPosition(next);
   transform().lookAt(look);
+  widen(dt);
 }
 
 }  // namespace ih

@@ -6,7 +6,9 @@
 // It tells the story of the drive: it swings round behind the direction of
 // travel with a lag (`headingLag`), so turns and slides show the truck's
 // side; it pulls back with speed (`speedPullBack` of the distance at
-// `pullBackKmh`); it dips under hard braking (`brakeDip` metres).
+// `pullBackKmh`) and widens the view of the Camera beside it by
+// `speedWiden` degrees at that speed, so speed is felt; it dips under hard
+// braking (`brakeDip` metres).
 //
 // `followDistance` is read every frame; setFollowDistance() is the call the
 // game uses to change it. While `target` is unset or hidden (a vehicle swapped
@@ -32,6 +34,7 @@ class ChaseCamera : public Behaviour {
   float speedPullBack = 0.35f;
   float pullBackKmh = 85;
   float brakeDip = 0.8f;
+  float speedWiden = 10;  // degrees added to the field of view at pullBackKmh
 
   template <class D>
   static void describe(D& d) {
@@ -46,6 +49,7 @@ class ChaseCamera : public Behaviour {
     d.field("speedPullBack", &ChaseCamera::speedPullBack);
     d.field("pullBackKmh", &ChaseCamera::pullBackKmh);
     d.field("brakeDip", &ChaseCamera::brakeDip);
+    d.field("speedWiden", &ChaseCamera::speedWiden);
   }
 
   void setFollowDistance(float d) { followDistance = d; }
@@ -57,7 +61,7 @@ class ChaseCamera : public Behaviour {
   // Distance behind the followed vehicle it aims for now (pulled back with speed).
   float currentDistance() const;
 
-  void onStart() override { snap(); }
+  void onStart() override;
   void onLateFrame() override;
   // What the camera follows now.
   SceneObject* followed() const;
@@ -67,8 +71,12 @@ class ChaseCamera : public Behaviour {
   Vec3 travelHeading(SceneObject& followed) const;
   Vec3 velocityOf(SceneObject& followed) const;
   Vec3 heading_ = Vec3::forward();
+  // The camera's field of view when still, and how far it is widened now.
+  void widen(float dt);
   Vec3 lastVelocity_{};
   float dip_ = 0;
+  float baseFov_ = -1;
+  float widened_ = 0;
 };
 
 }  // namespace ih

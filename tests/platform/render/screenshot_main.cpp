@@ -1,6 +1,8 @@
-// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras|widgets|-] [offscreen]
+// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras|widgets|edge|-]
+//                   [offscreen|-] [SAMPLES]
 // Opens the window on the demo scene with an overlay that draws a known
-// rectangle (or, with "widgets", the UI's canvas of every widget kind), and
+// rectangle (or, with "widgets", the UI's canvas of every widget kind; with
+// "edge", only a white square turned on black), asking SAMPLES per pixel, and
 // writes the screen after FRAMES frames ("offscreen": with no display at
 // all, as headless screenshots are taken). Exit codes are
 // runWindowed's (3: no window could be opened), or 4 when an error was logged.
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
   o.height = argc > 4 ? std::atoi(argv[4]) : 360;
   o.desktopGl = argc > 5 && std::string(argv[5]) == "desktop";
   o.offscreen = argc > 7 && std::string(argv[7]) == "offscreen";
+  if (argc > 8) o.samples = std::atoi(argv[8]);  // the virtual display's CPU renderer would have none
 
   ih::Runtime rt;
   rt.registerScene("Demo", [](ih::Runtime& r, ih::Scene&) {
@@ -41,6 +44,24 @@ int main(int argc, char** argv) {
   });
   if (!rt.loadSceneNow("Demo")) return 1;
   std::string extra = argc > 6 ? argv[6] : "";
+  if (extra == "edge") {
+    // Slanted white edges on black: only anti-aliasing makes grey pixels.
+    rt.registerScene("Edge", [](ih::Runtime& r, ih::Scene&) {
+      ih::SceneObject& eye = r.create("Eye");
+      eye.transform().setLocalPosition({0, 0, -6});
+      auto& cam = eye.add<ih::Camera>();
+      cam.clearFlags = ih::CameraClear::SolidColor;
+      cam.backgroundColor = {0, 0, 0, 1};
+      ih::SceneObject& square = r.create("Square");
+      square.transform().setLocalEulerAngles({0, 0, 27});
+      auto& m = square.add<ih::MeshRenderer>();
+      m.size = {3, 3, 0.1f};
+      m.material.unlit = true;
+      m.castShadows = false;
+      return true;
+    });
+    if (!rt.loadSceneNow("Edge")) return 1;
+  }
   if (extra == "inspector") rt.input().injectKey(ih::Key::F1, true);
   if (extra == "notice") o.notice = [] { return std::string("Progress cannot be saved: the file is read-only"); };
   // Asked the way game code asks; the driver applies it on the next frame.
@@ -70,7 +91,7 @@ int main(int argc, char** argv) {
     rt.addSystem(ui.get());
     ih::buildUiDemoCanvas(rt);
     ih::installUiOverlay(rt);
-  } else {
+  } else if (extra != "edge") {
     ih::setOverlayDrawer(rt, [](ImDrawList& list, int, int) {
       const auto& p = ih::testing::kOverlayPanel;
       list.AddRectFilled(ImVec2(p.x, p.y), ImVec2(p.x + p.w, p.y + p.h), IM_COL32(p.r, p.g, p.b, 255));

@@ -156,7 +156,7 @@ bool near(Rgb a, Rgb b, int tolerance) {
 // display at all); fills `skip` instead when there is no display or no GL
 // context to be had.
 void takeScreenshot(const std::string& out, int w, int h, const std::string& context, const char* extra,
-                    std::string& skip, bool offscreen = false) {
+                    std::string& skip, bool offscreen = false, int samples = 4) {
   VirtualDisplay display;
   if (!offscreen)
     if (std::string why = display.start(); !why.empty()) {
@@ -166,7 +166,8 @@ void takeScreenshot(const std::string& out, int w, int h, const std::string& con
   ::unlink(out.c_str());
   std::vector<std::string> args{IH_RENDER_SCREENSHOT_EXE, out, "4", std::to_string(w), std::to_string(h), context};
   args.push_back(*extra ? extra : "-");
-  if (offscreen) args.push_back("offscreen");
+  args.push_back(offscreen ? "offscreen" : "-");
+  args.push_back(std::to_string(samples));
   std::vector<std::string> env{"SDL_AUDIODRIVER=dummy"};
   if (offscreen)
     env.insert(env.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
@@ -321,6 +322,62 @@ TEST(ScreenshotNotice, ANoticeIsARedBandAcrossTheTopOverEverything) {
   EXPECT_GT(sky.b, sky.r + 20);
   ::unlink(out.c_str());
 }
+
+// Pixels part white, part black: the square's edges smoothed.
+int greyPixels(const Png& png) {
+  int grey = 0;
+  for (int y = 0; y < png.h; ++y)
+    for (int x = 0; x < png.w; ++x) {
+      Rgb c = png.at(x, y);
+      grey += c.g > 24 && c.g < 232;
+    }
+  return grey;
+}
+
+int whitePixels(const Png& png) {
+  int white = 0;
+  for (int y = 0; y < png.h; ++y)
+    for (int x = 0; x < png.w; ++x) white += png.at(x, y).g >= 250;
+  return white;
+}
+
+// Each context, and a sample count beyond any GPU's (it gets the GPU's
+// most): smooth edges, the same square, where none asked gives hard edges.
+struct AaCase {
+  const char* context;
+  int samples;
+};
+
+class AntiAliasing : public ::testing::TestWithParam<AaCase> {};
+
+TEST_P(AntiAliasing, SmoothsEdgesWithTheSamplesItCanHave) {
+  constexpr int kW = 320, kH = 240;
+  const AaCase& c = GetParam();
+  std::string hardOut = tempPng("edge-hard"), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(hardOut, kW, kH, c.context, "edge", skip, false, 0));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  Png hard(hardOut);
+  ASSERT_TRUE(hard.loaded());
+  ASSERT_GT(whitePixels(hard), 3000) << "the square is not in the picture";
+  EXPECT_EQ(greyPixels(hard), 0) << "grey pixels without anti-aliasing";
+
+  // The square's outline is about 4 x 95 px long; smoothing greys most of it.
+  std::string out = tempPng("edge-aa");
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, c.context, "edge", skip, false, c.samples));
+  ASSERT_TRUE(skip.empty());
+  Png png(out);
+  ASSERT_TRUE(png.loaded());
+  EXPECT_NEAR(whitePixels(png) + greyPixels(png) / 2, whitePixels(hard), whitePixels(hard) / 20);
+  EXPECT_GT(greyPixels(png), 150) << c.samples << " samples asked";
+  ::unlink(hardOut.c_str());
+  ::unlink(out.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, AntiAliasing,
+                         ::testing::Values(AaCase{"es", 4}, AaCase{"desktop", 4}, AaCase{"es", 64}),
+                         [](const auto& info) {
+                           return std::string(info.param.context) + "_" + std::to_string(info.param.samples);
+                         });
 
 TEST(ScreenshotFullScreen, GameRequestFillsTheDisplay) {
   std::string out = tempPng("fullscreen"), skip;

@@ -5,6 +5,7 @@
 #include "platform/physics/mesh_shapes.hpp"
 #include "truck_fixture.hpp"
 #include "platform/vehicle/boat_controller.hpp"
+#include "platform/render/components.hpp"
 #include "platform/vehicle/chase_camera.hpp"
 #include "platform/vehicle/vehicle_controls.hpp"
 
@@ -25,11 +26,15 @@ class Chase : public DrivingTest {
         wall->transform().setLocalPosition({0, 3, -6});
         wall->add<BoxCollider>().size = {20, 6, 0.5f};
       }
-      cam = &r.create("Camera").add<ChaseCamera>();
+      SceneObject& eye = r.create("Camera");
+      view = &eye.add<Camera>();
+      view->fieldOfView = 58;
+      cam = &eye.add<ChaseCamera>();
       cam->target = truck.root;
     });
     seconds(1);
   }
+  Camera* view = nullptr;
   Vec3 camPos() const { return cam->transform().position(); }
   float behind() const {
     Vec3 d = truck.root->transform().position() - camPos();
@@ -88,6 +93,27 @@ TEST_F(Chase, LagsIntoATurnPullsBackWithSpeedAndDipsUnderBraking) {
   hold(Key::Down);
   seconds(0.8f);
   EXPECT_LT(camPos().y - truck.root->transform().position().y, eye - 0.2f);
+}
+
+TEST_F(Chase, WidensTheViewWithSpeedAndNarrowsItBackWhenStopped) {
+  build(false);
+  EXPECT_NEAR(view->fieldOfView, 58.0f, 0.01f);
+  hold(Key::Up);
+  float previous = view->fieldOfView, biggestJump = 0;
+  for (int i = 0; i < 600; ++i) {  // 12 s
+    frames(1, kStep);
+    biggestJump = std::max(biggestJump, std::abs(view->fieldOfView - previous));
+    previous = view->fieldOfView;
+  }
+  float kmh = truck.controller->speedKmh();
+  ASSERT_GT(kmh, 50.0f);
+  // About speedWiden times the share of pullBackKmh, eased in without a jump.
+  EXPECT_NEAR(view->fieldOfView, 58.0f + 10.0f * kmh / 85.0f, 1.0f) << kmh << " km/h";
+  EXPECT_LT(biggestJump, 0.2f);
+  releaseAll();
+  brakeToStop(*truck.controller);
+  seconds(4);
+  EXPECT_NEAR(view->fieldOfView, 58.0f, 0.2f);
 }
 
 TEST_F(Chase, NeverGoesUnderTheGroundBehindOnAHill) {
