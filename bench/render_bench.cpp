@@ -1,6 +1,6 @@
 // Frame time at 1280x720, drawn for real: the game's own scenes through the
-// window driver (the main menu; Career level 0 driven by the autopilot, with
-// and without anti-aliasing), and
+// window driver (the main menu; Career level 0 driven by the autopilot, as
+// it comes and with 4x anti-aliasing), and
 // the demo scene grown to 500 meshes (shadows, sky, fog, lamp glows).
 // Needs a display (DISPLAY=:99 under Xvfb); skipped with a message otherwise.
 // On the software renderer the budgets are 6 ms (menu) and 12 ms (gameplay).
@@ -115,7 +115,7 @@ void BM_Collect500Meshes(benchmark::State& state) {
 // A real scene through the window driver, as the game runs it (3D, UI
 // overlay, present), uncapped. `script` gets it going; frames are timed from
 // one step to the next once `measureFrom` says so, and the median is reported.
-void realScene(benchmark::State& state, const char* scene, const char* script, double budgetMs, int samples = 4) {
+void realScene(benchmark::State& state, const char* scene, const char* script, double budgetMs, int samples = -1) {
   namespace fs = std::filesystem;
   std::string folder = (fs::temp_directory_path() / "ih-render-XXXXXX").string();
   if (!mkdtemp(folder.data())) return state.SkipWithError("no temporary folder");
@@ -204,15 +204,16 @@ autopilot on
 wait 1000
 )";
 
+// As a player gets it: anti-aliased on a graphics card, not on a CPU renderer.
 void BM_CareerLevel0Frame(benchmark::State& state) { realScene(state, "GamePlay", kCareerLevel0Drive, 12); }
-// What the anti-aliasing costs: the same drive drawn with hard edges.
-void BM_CareerLevel0FrameNoAntiAliasing(benchmark::State& state) {
-  realScene(state, "GamePlay", kCareerLevel0Drive, 12, 0);
+// What the anti-aliasing costs: the same drive with 4 samples a pixel.
+void BM_CareerLevel0FrameAntiAliased(benchmark::State& state) {
+  realScene(state, "GamePlay", kCareerLevel0Drive, 12, 4);
 }
 
 BENCHMARK(BM_MainMenuFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CareerLevel0Frame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CareerLevel0FrameNoAntiAliasing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CareerLevel0FrameAntiAliased)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesBatched)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesEachItsOwnBatch)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesNoShadows)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -77,7 +77,7 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Options&
   cli.add_flag("--fullscreen", o.fullscreen, "Start full screen");
   cli.add_option("--max-fps", o.maxFps, "Frames a second at most where the display gives no vsync (0: no cap; default: the display's rate, else 60)")
       ->check(notNegative);
-  cli.add_option("--msaa", o.samples, "Anti-aliasing samples per pixel of the 3D view, as many as the GPU offers (0: off; default 4)")
+  cli.add_option("--msaa", o.samples, "Anti-aliasing samples per pixel of the 3D view, at most what the GPU offers (0: off; default: 4 on a graphics card, none on a CPU renderer)")
       ->check(CLI::Range(0, 16));
   cli.add_flag("--classes", o.classes, "Print every class a scene file may use, with its fields and methods, as Markdown");
   cli.add_option("--check", o.checkScenes,

@@ -237,6 +237,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   ImGuiGl ui(rt);
   if (!renderer.initGl() || !ui.init()) return 1;
   renderer.setSamples(o.samples);
+  debugLog("window: the 3D view is drawn with " + std::to_string(renderer.samplesWanted()) + " samples a pixel");
   setOverlayGlReady(rt, true);
   rt.addSystem(&renderer);
   bool wasHeadless = rt.headless();

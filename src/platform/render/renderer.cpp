@@ -616,6 +616,20 @@ bool Renderer::initGl() {
 
 bool Renderer::glReady() const { return gpu_ != nullptr; }
 
+int Renderer::automaticSamples(std::string_view glRenderer) {
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+    if (glRenderer.find(cpu) != std::string_view::npos) return 0;
+  return 4;
+}
+
+void Renderer::setSamples(int samples) {
+  if (samples < 0 && gpu_) {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    samples = automaticSamples(name ? reinterpret_cast<const char*>(name) : "");
+  }
+  samplesWanted_ = std::max(0, samples);
+}
+
 namespace {
 
 struct SunState {

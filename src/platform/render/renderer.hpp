@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/core/runtime.hpp"
 #include "platform/render/frame_scene.hpp"
@@ -40,9 +41,14 @@ class Renderer : public System {
   bool initGl();
   bool glReady() const;
   // Anti-aliasing: the 3D picture is drawn with this many samples per pixel
-  // (0 or 1: none) and resolved onto the screen. More than the GPU offers
-  // is its most; a GPU that has none draws straight to the screen.
-  void setSamples(int samples) { samplesWanted_ = samples; }
+  // (0 or 1: none; below 0: automaticSamples) and resolved onto the screen.
+  // More than the GPU offers is its most; a GPU that has none draws straight
+  // to the screen.
+  void setSamples(int samples);
+  // 4 on a graphics card; none on a renderer that draws with the CPU, where
+  // each sample costs nearly as much as a pixel. `glRenderer` is GL_RENDERER.
+  static int automaticSamples(std::string_view glRenderer);
+  int samplesWanted() const { return samplesWanted_; }
   // Samples per pixel the last frame was drawn with (0: none).
   int samples() const { return samplesUsed_; }
   void render() override;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/runtime.hpp"
+#include "platform/render/renderer.hpp"
 #include "support/demo_scene.hpp"
 #include "support/demo_canvas.hpp"
 #include "platform/ui/ui_rect.hpp"
@@ -472,6 +473,21 @@ INSTANTIATE_TEST_SUITE_P(Scenes, OffscreenScreenshot, ::testing::Values("", "wid
                          [](const auto& info) { return *info.param ? std::string(info.param) : std::string("scene"); });
 
 #endif
+
+// Drawing with the CPU, each sample costs about a pixel: no samples by
+// default there, whatever the driver's version text around the name.
+TEST(AutomaticSamples, NoneOnACpuRendererFourOnAGraphicsCard) {
+  struct Case {
+    const char* renderer;
+    int samples;
+  } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+               {"softpipe", 0},
+               {"Google SwiftShader", 0},
+               {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 4},
+               {"Mali-G78", 4},
+               {"", 4}};
+  for (const Case& c : cases) EXPECT_EQ(Renderer::automaticSamples(c.renderer), c.samples) << c.renderer;
+}
 
 }  // namespace
 }  // namespace ih
