@@ -31,14 +31,10 @@ struct WindowOptions {
   // (benchmarks). Runs at a fixed frame time (screenshots, scripts) are not held.
   double maxFramesPerSecond = -1;
   bool desktopGl = false;  // skip OpenGL ES and use desktop GL 3.3 core
-<<<<<<< HEAD
   // Draws without any display (headless screenshots): the same frames and
   // picture, nothing shown, no input but the script's.
   bool offscreen = false;
-  int samples = 4;         // anti-aliasing samples per pixel of the 3D view; 0: none
-=======
   int samples = -1;        // anti-aliasing samples per pixel of the 3D view; 0: none; < 0: automatic
->>>>>>> ac6d474 (Anti-aliasing as the GPU suits (none on a CPU renderer, where it nearly doubles the frame); the jeep, cargo truck and howitzer get cabs, windows, lamps and wheels with hubs, spokes and tread; designer docs for the look fields)
   // Runs one step of the game (a frame, or a held frame while a full-screen
   // ad is up); Runtime::frame when empty.
   std::function<void(Runtime&, double)> step;

@@ -34,12 +34,8 @@ int main(int argc, char** argv) {
   o.width = argc > 3 ? std::atoi(argv[3]) : 640;
   o.height = argc > 4 ? std::atoi(argv[4]) : 360;
   o.desktopGl = argc > 5 && std::string(argv[5]) == "desktop";
-<<<<<<< HEAD
   o.offscreen = argc > 7 && std::string(argv[7]) == "offscreen";
   if (argc > 8) o.samples = std::atoi(argv[8]);  // the virtual display's CPU renderer would have none
-=======
-  if (argc > 7) o.samples = std::atoi(argv[7]);  // the virtual display's CPU renderer would have none
->>>>>>> ac6d474 (Anti-aliasing as the GPU suits (none on a CPU renderer, where it nearly doubles the frame); the jeep, cargo truck and howitzer get cabs, windows, lamps and wheels with hubs, spokes and tread; designer docs for the look fields)
 
   ih::Runtime rt;
   rt.registerScene("Demo", [](ih::Runtime& r, ih::Scene&) {
