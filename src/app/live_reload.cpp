@@ -73,6 +73,8 @@ void LiveReload::endFrame() {
   if (std::string want = target(); want != scene_) {
     check(want);
     changeSeen_ = false;
+    if (!scene_.empty())
+      debugLog("live reload: watching " + scene_ + " (" + std::to_string(stamps_.size()) + " files)");
     return;
   }
   if (scene_.empty()) return;
