@@ -14,6 +14,7 @@
 #include "platform/data/class_description.hpp"
 #include "platform/data/scene_files.hpp"
 #include "platform/physics/physics_classes.hpp"
+#include "platform/render/culling.hpp"
 #include "platform/render/frame_scene.hpp"
 #include "platform/render/mesh_gen.hpp"
 #include "platform/render/render_classes.hpp"
@@ -99,6 +100,33 @@ TEST_F(Ground, RaysMeetTheTerrainExactlyWhereItIsDrawn) {
   }
   // The flat pad is flat, at the terrain's height.
   for (Vec3 p : {Vec3{0, 0, 0}, Vec3{9, 0, 0}, Vec3{-6, 0, 7}}) EXPECT_NEAR(groundBelow(world, p.x, p.z, hit), 0, 0.01f);
+}
+
+TEST_F(Ground, TheTerrainIsDrawnInPiecesACameraLeavesOutOfView) {
+  loadNow("Hills", [&](Runtime& r) { buildHills(r, true, [&] { terrain->resolution = 128; }); });
+  frames(1, kStep);
+  FrameScene f = collectFrameScene(rt);
+  std::vector<const DrawBatch*> pieces;
+  for (const DrawBatch& b : f.batches)
+    if (b.mesh.custom != 0 && b.mesh.customData && b.texture == TexturePattern::Soil) pieces.push_back(&b);
+  ASSERT_EQ(static_cast<int>(pieces.size()), terrain->chunkCount()) << "each piece its own mesh";
+  ASSERT_EQ(pieces.size(), 16u);
+  // A camera at the south edge looking north, 60 m deep, sees the nearest pieces only.
+  Mat4 viewProj = perspectiveMatrix(60, 16.0f / 9, 0.3f, 60) * viewMatrix({10, 2, -95}, Quat::identity());
+  ViewVolume view(viewProj);
+  int seen = 0;
+  for (const DrawBatch* b : pieces) {
+    ASSERT_EQ(b->instances.size(), 1u);
+    const MeshData& m = *b->mesh.customData;
+    if (view.touches(boundingSphere(b->instances[0].model, m.boundsMin, m.boundsMax))) ++seen;
+  }
+  EXPECT_GT(seen, 0);
+  EXPECT_LT(seen, static_cast<int>(pieces.size()) / 2);
+  // The road's pieces are drawn too, each once.
+  int roadPieces = 0;
+  for (const DrawBatch& b : f.batches)
+    if (b.mesh.custom != 0 && b.texture == TexturePattern::Tarmac) roadPieces += static_cast<int>(b.instances.size());
+  EXPECT_EQ(roadPieces, 1);
 }
 
 TEST_F(Ground, TerrainIsColouredBySlopeAndHeight) {
