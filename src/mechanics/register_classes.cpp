@@ -43,6 +43,7 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<antiClockRotation>();
   r.add<rotateImages>();
   r.add<waterMove>();
+  r.add<LevelLighting>();
   r.add<MonitorController>();
   r.add<TurnOffTireSmoke>();
   r.add<anim_sensor>();

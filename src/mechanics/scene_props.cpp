@@ -163,4 +163,20 @@ void PoliceLights::onFrame() {
   }
 }
 
+void LevelLighting::onShow() {
+  auto replace = [this](Behaviour* b) {
+    if (!b->enabled() || &b->object() == &object() || b->transform().isChildOf(transform())) return;
+    b->setEnabled(false);
+    replaced_.emplace_back(b);
+  };
+  for (SunLight* s : runtime().findAll<SunLight>()) replace(s);
+  for (Environment* e : runtime().findAll<Environment>()) replace(e);
+}
+
+void LevelLighting::onHide() {
+  for (const Ref<Behaviour>& b : replaced_)
+    if (b) b->setEnabled(true);
+  replaced_.clear();
+}
+
 }  // namespace ih

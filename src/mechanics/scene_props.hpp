@@ -11,6 +11,8 @@
 //   ForceOnStart       one push on its body in the first physics step
 //   EntityByButton     a key shows or hides an object
 //   PoliceLights       H switches a light bar and its siren
+//   LevelLighting      while shown, its own object's sun and sky replace the
+//                      scene's (a level lit by night)
 // All times are scaled: they stand still while the time scale is 0.
 #pragma once
 
@@ -188,6 +190,24 @@ class PoliceLights : public Behaviour {
  private:
   void setAll(std::vector<Ref<PointLight>>& lights, bool on);
   void siren(bool on);
+};
+
+// The renderer takes the first sun and sky it finds, and a scene's come
+// before its levels: while shown, this switches off every other SunLight and
+// Environment so that those on its own object light the level, and switches
+// them back on when hidden.
+class LevelLighting : public Behaviour {
+ public:
+  IH_COMPONENT(LevelLighting)
+
+  void onShow() override;
+  void onHide() override;
+
+  template <class D>
+  static void describe(D&) {}
+
+ private:
+  std::vector<Ref<Behaviour>> replaced_;
 };
 
 }  // namespace ih

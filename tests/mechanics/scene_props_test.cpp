@@ -12,6 +12,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/animator.hpp"
 #include "platform/render/components.hpp"
+#include "platform/render/frame_scene.hpp"
 
 #include "support/runtime_fixture.hpp"
 
@@ -302,6 +303,62 @@ TEST_F(PoliceLightsTest, ASecondPressSwitchesSirenAndEveryLightOffAtOnce) {
   EXPECT_EQ(bar->lightsMode, LightsMode::Inactive);
   EXPECT_EQ(shown(), '.');
   EXPECT_FALSE(sirenSound->enabled());
+}
+
+}  // namespace
+}  // namespace ih
+
+namespace ih {
+namespace {
+
+// A scene's own sun and sky, and a level holding the lighting of its night.
+class LevelLightingTest : public testing::RuntimeTest {
+ protected:
+  SunLight* day = nullptr;
+  SunLight* moon = nullptr;
+  Environment* sky = nullptr;
+  Environment* nightSky = nullptr;
+  SceneObject* level = nullptr;
+
+  void SetUp() override {
+    loadNow("Lit", [this](Runtime& r) {
+      day = &r.create("Sun").add<SunLight>();
+      sky = &r.create("Environment").add<Environment>();
+      level = &r.create("Level");
+      level->setActive(false);
+      SceneObject& night = r.create("Night", level);
+      night.add<LevelLighting>();
+      moon = &night.add<SunLight>();
+      nightSky = &night.add<Environment>();
+    });
+  }
+  const SunLight* drawnSun() { return collectFrameScene(rt).sun; }
+  const Environment* drawnSky() { return collectFrameScene(rt).environment; }
+};
+
+TEST_F(LevelLightingTest, TheShownLevelsSunAndSkyAreDrawnAndTheScenesComeBackWhenItIsHidden) {
+  EXPECT_EQ(drawnSun(), day);
+  EXPECT_EQ(drawnSky(), sky);
+  level->setActive(true);
+  frames(1);
+  EXPECT_EQ(drawnSun(), moon);
+  EXPECT_EQ(drawnSky(), nightSky);
+  EXPECT_FALSE(day->enabled());
+  level->setActive(false);
+  frames(1);
+  EXPECT_TRUE(day->enabled());
+  EXPECT_TRUE(sky->enabled());
+  EXPECT_EQ(drawnSun(), day);
+}
+
+TEST_F(LevelLightingTest, ASunSwitchedOffBeforeTheLevelStaysOffAfterIt) {
+  day->setEnabled(false);
+  level->setActive(true);
+  frames(1);
+  level->setActive(false);
+  frames(1);
+  EXPECT_FALSE(day->enabled());
+  EXPECT_TRUE(sky->enabled());
 }
 
 }  // namespace

@@ -42,19 +42,40 @@ void Autopilot::setEnabledGlobally(bool on) {
 }
 bool Autopilot::enabledGlobally() { return Runtime::hasCurrent() && enabledGlobally(Runtime::current()); }
 
+std::vector<SceneObject*> Autopilot::markerObjects() const {
+  std::vector<SceneObject*> out;
+  if (SceneObject* r = route.get()) {
+    for (auto& c : r->children()) out.push_back(c.get());
+  } else {
+    for (auto& m : markers)
+      if (SceneObject* o = m.get()) out.push_back(o);
+  }
+  return out;
+}
+
 std::vector<Vec3> Autopilot::points() const {
   std::vector<Vec3> pts;
   if (SceneObject* o = road.get()) {
     auto* source = o->get<RouteSource>();
     return source ? source->routePoints() : pts;
   }
-  if (SceneObject* r = route.get()) {
-    for (auto& c : r->children()) pts.push_back(c->transform().position());
-  } else {
-    for (auto& m : markers)
-      if (SceneObject* o = m.get()) pts.push_back(o->transform().position());
-  }
+  for (SceneObject* o : markerObjects()) pts.push_back(o->transform().position());
   return pts;
+}
+
+std::vector<bool> Autopilot::reverseLegs() const {
+  std::vector<bool> rev;
+  if (road.get()) return rev;  // a road is driven forwards
+  for (SceneObject* o : markerObjects()) {
+    const RouteMarker* m = o->get<RouteMarker>();
+    rev.push_back(m && m->reverse);
+  }
+  return rev;
+}
+
+bool Autopilot::stopAt(const std::vector<bool>& rev, int k) const {
+  const int last = static_cast<int>(rev.size()) - 1;
+  return k >= last || rev[k] != rev[k + 1];
 }
 
 VehicleController* Autopilot::drivenVehicle() const {
@@ -93,19 +114,23 @@ Vec3 Autopilot::steerPoint(const std::vector<Vec3>& pts, Vec3 pos) const {
     if (d >= left) return at + (pts[i] - at) * (left / d);
     left -= d;
     at = pts[i];
+    // Beyond a change of direction the route runs back: aim at the turning point itself.
+    if (stopAt(rev_, i)) return pts[i];
   }
   return pts.back();
 }
 
 float Autopilot::targetSpeed(const std::vector<Vec3>& pts, Vec3 pos) const {
   float cruise = cruiseKmh / 3.6f, corner = cornerKmh / 3.6f;
+  if (rev_[next_]) cruise = std::min(cruise, reverseKmh / 3.6f);
+  corner = std::min(corner, cruise);
   float best = cruise;
   float along = length(flat(pts[next_] - pos));
   for (int k = next_; k < static_cast<int>(pts.size()); ++k) {
     if (k > next_) along += length(flat(pts[k] - pts[k - 1]));
     float allowed;
-    if (k == static_cast<int>(pts.size()) - 1)
-      allowed = 0;  // the stop
+    if (stopAt(rev_, k))
+      allowed = 0;  // the end, or a change of direction
     else if (k > 0)
       allowed = bendSpeed(pts[k - 1], pts[k], pts[k + 1], cruise, corner);
     else
@@ -128,6 +153,8 @@ bool Autopilot::drive(VehicleController& v, DriveInput& out) {
   decel_ = brakeDecel;
   if (boat)
     if (RigidBody* b = v.body(); b && b->mass > 0) decel_ = std::min(brakeDecel, 0.4f * boat->maxEngineForce / b->mass);
+  rev_ = reverseLegs();
+  rev_.resize(pts.size(), false);
   Transform& t = v.transform();
   Vec3 pos = t.position();
   if (road.get() && !joined_) {
@@ -141,17 +168,24 @@ bool Autopilot::drive(VehicleController& v, DriveInput& out) {
     next_ = nearest;
   }
   next_ = std::clamp(next_, 0, static_cast<int>(pts.size()) - 1);
+  const float signedSpeed = v.forwardSpeed();
   // Move on past markers reached, or passed (beyond the line through them).
+  // A turning point is left only once the vehicle has all but stopped on it.
   while (next_ < static_cast<int>(pts.size()) - 1) {
     Vec3 from = next_ > 0 ? pts[next_ - 1] : pos;
     Vec3 dir = flat(pts[next_] - from);
-    bool reached = length(flat(pts[next_] - pos)) < std::max(stopRadius, reach_ * 0.5f);
+    float dist = length(flat(pts[next_] - pos));
     bool passed = next_ > 0 && dot(flat(pos - pts[next_]), dir) > 0;
-    if (!reached && !passed) break;
+    bool reached = stopAt(rev_, next_)
+                       ? (dist < stopRadius || passed) && std::abs(signedSpeed) < 0.5f
+                       : dist < std::max(stopRadius, reach_ * 0.5f) || passed;
+    if (!reached) break;
     ++next_;
   }
+  const bool backing = rev_[next_];
 
-  float speed = v.forwardSpeed();
+  // Speeds below are along the way the vehicle is meant to go.
+  float speed = backing ? -signedSpeed : signedSpeed;
   bool last = next_ == static_cast<int>(pts.size()) - 1;
   float toEnd = length(flat(pts.back() - pos));
   if (last && (toEnd < stopRadius * 0.5f || (toEnd < stopRadius && std::abs(speed) < 1.0f))) {
@@ -162,8 +196,10 @@ bool Autopilot::drive(VehicleController& v, DriveInput& out) {
       // drifting back.
       if (speed > 0.3f) out.brake = clamp01(speed);
       else if (speed < -0.3f) out.throttle = clamp01(-speed * 0.5f);
-    } else if (speed > 0.5f) {
+    } else if (signedSpeed > 0.5f) {
       out.brake = 1;
+    } else if (signedSpeed < -0.5f) {
+      out.throttle = 1;  // brakes while backing up
     } else {
       out.handbrake = true;
     }
@@ -173,7 +209,9 @@ bool Autopilot::drive(VehicleController& v, DriveInput& out) {
   arrived_ = false;
 
   Vec3 aim = t.inverseTransformPoint(steerPoint(pts, pos));
-  float heading = std::atan2(aim.x, aim.z) * kRad2Deg;
+  // Backing up, the rear leads: a point behind to the right wants the wheel
+  // turned right as well.
+  float heading = std::atan2(aim.x, backing ? -aim.z : aim.z) * kRad2Deg;
   if (boat)
     if (RigidBody* b = v.body()) {
       float swing = -b->angularVelocity().y;  // degrees a second to starboard
@@ -184,10 +222,18 @@ bool Autopilot::drive(VehicleController& v, DriveInput& out) {
   float want = targetSpeed(pts, pos);
   if (last && toEnd < stopRadius * 2) want = std::min(want, 1.0f);  // creep the last metres
   float err = want - speed;
-  if (err > 0) {
-    out.throttle = clamp01(err * 0.6f + 0.1f);
+  // Forward the throttle drives and the brake slows; backing up the brake
+  // pedal drives (once stopped) and the throttle slows.
+  float& drivePedal = backing ? out.brake : out.throttle;
+  float& slowPedal = backing ? out.throttle : out.brake;
+  if (speed < -0.3f && !boat) {
+    // Still rolling the other way: this pedal brakes that (either gear's
+    // drive pedal brakes the other gear's motion) and then takes over.
+    drivePedal = 1;
+  } else if (err > 0) {
+    drivePedal = clamp01(err * 0.6f + 0.1f);
   } else if (err < -0.7f && speed > 0.5f) {
-    out.brake = clamp01(-err * 0.35f);
+    slowPedal = clamp01(-err * 0.35f);
   }
   return true;
 }

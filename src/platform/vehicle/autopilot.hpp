@@ -12,6 +12,9 @@
 //   player drives.
 // - Having stopped within `stopRadius` of the last marker it holds the
 //   vehicle there with the handbrake and reports arrived().
+// - A marker carrying a RouteMarker with `reverse` set is reached backing
+//   up: the vehicle stops where the direction changes, then reverses at
+//   up to `reverseKmh`, steering by its rear.
 #pragma once
 
 #include <vector>
@@ -30,6 +33,18 @@ class RouteSource {
   virtual std::vector<Vec3> routePoints() const = 0;
 };
 
+// Marks a route marker as reached in reverse (see Autopilot).
+class RouteMarker : public Component {
+ public:
+  IH_COMPONENT(RouteMarker)
+  bool reverse = false;
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("reverse", &RouteMarker::reverse);
+  }
+};
+
 class Autopilot : public Behaviour, public VehicleDriver {
  public:
   IH_COMPONENT(Autopilot)
@@ -43,6 +58,7 @@ class Autopilot : public Behaviour, public VehicleDriver {
   float lookAhead = 9;       // metres ahead on the route that it steers for
   float stopRadius = 3;
   float brakeDecel = 2.0f;   // m/s2 it plans its slowing with
+  float reverseKmh = 6;      // top speed backing up
 
   template <class D>
   static void describe(D& d) {
@@ -56,6 +72,7 @@ class Autopilot : public Behaviour, public VehicleDriver {
     d.field("lookAhead", &Autopilot::lookAhead);
     d.field("stopRadius", &Autopilot::stopRadius);
     d.field("brakeDecel", &Autopilot::brakeDecel);
+    d.field("reverseKmh", &Autopilot::reverseKmh);
   }
 
   // The switch is the run's, kept on its Runtime; the forms without one use
@@ -69,6 +86,8 @@ class Autopilot : public Behaviour, public VehicleDriver {
   int nextMarker() const { return next_; }
   // Marker positions in route order.
   std::vector<Vec3> points() const;
+  // Per marker, in the same order: reached backing up (empty for a road).
+  std::vector<bool> reverseLegs() const;
   VehicleController* drivenVehicle() const;
 
   bool drive(VehicleController& v, DriveInput& out) override;
@@ -76,6 +95,9 @@ class Autopilot : public Behaviour, public VehicleDriver {
   void onHide() override;
 
  private:
+  std::vector<SceneObject*> markerObjects() const;
+  // The vehicle must stand still at marker k: the route ends or changes direction there.
+  bool stopAt(const std::vector<bool>& rev, int k) const;
   float targetSpeed(const std::vector<Vec3>& pts, Vec3 pos) const;
   float bendSpeed(Vec3 a, Vec3 b, Vec3 c, float cruise, float corner) const;
   Vec3 steerPoint(const std::vector<Vec3>& pts, Vec3 pos) const;
@@ -84,6 +106,7 @@ class Autopilot : public Behaviour, public VehicleDriver {
   bool joined_ = false;  // a road's route: started at the point ahead of the vehicle
   float reach_ = 9;   // look-ahead in use: a ship's is longer
   float decel_ = 2;   // slowing planned with, in use
+  std::vector<bool> rev_;  // reverseLegs() of the step being driven, one per point
   Ref<VehicleController> claimed_;
 };
 

@@ -20,6 +20,7 @@ void registerVehicleClasses(ClassRegistry& registry) {
   registry.add<RollingWheel>();
   registry.add<ChaseCamera>();
   registry.add<Autopilot>();
+  registry.add<RouteMarker>();
   registry.add<VehicleControls>();
   registry.add<ControlButtons>();
   registry.add<DrivePedals>();

@@ -112,6 +112,58 @@ TEST_F(AutopilotDrive, DrivesThreeHundredMetresThroughTwoBendsAndStopsInTheEndZo
   EXPECT_TRUE(truck.controller->lastInput().handbrake);
 }
 
+// Forward past a bay, stop, then back into it round a quarter turn: the
+// markers from the turning point on carry RouteMarker.reverse.
+TEST_F(AutopilotDrive, BacksIntoABayRoundAQuarterTurnAfterStoppingAtTheTurningPoint) {
+  TruckParts truck;
+  Autopilot* pilot = nullptr;
+  const Vec3 bay{-12, 0, 30};
+  loadNow("Flat", [&](Runtime& r) {
+    buildGround(r);
+    SceneObject& route = r.create("Route");
+    auto mark = [&](Vec3 p, bool reverse) {
+      SceneObject& m = r.create("M", &route);
+      m.transform().setLocalPosition(p);
+      if (reverse) m.add<RouteMarker>().reverse = true;
+    };
+    mark({0, 0, 20}, false);
+    mark({0, 0, 40}, false);  // the turning point
+    for (float a : {-20.0f, -40.0f, -60.0f, -75.0f, -90.0f})  // radius 10 round (-10, 40), behind to the left
+      mark({-10 + 10 * std::cos(a * kDeg2Rad), 0, 40 + 10 * std::sin(a * kDeg2Rad)}, true);
+    mark(bay, true);
+    truck = buildTruck(r, {0, 0.2f, 0});
+    pilot = &r.create("Autopilot").add<Autopilot>();
+    pilot->route = &route;
+    pilot->stopRadius = 1.5f;
+  });
+  Autopilot::setEnabledGlobally(true);
+  float furthestZ = 0, slowestBack = 0;
+  bool stoppedAtTurn = false;
+  int steps = 0;
+  for (; steps < 90 * 50 && !pilot->arrived(); ++steps) {
+    frames(1, kStep);
+    Vec3 p = truck.root->transform().position();
+    furthestZ = std::max(furthestZ, p.z);
+    float v = truck.controller->forwardSpeed();
+    slowestBack = std::min(slowestBack, v);
+    if (length(p - Vec3{0, p.y, 40}) < 2.5f && std::abs(v) < 0.3f) stoppedAtTurn = true;
+    ASSERT_GT(truck.root->transform().up().y, 0.9f) << "tipped at step " << steps;
+  }
+  ASSERT_TRUE(pilot->arrived()) << "still driving after " << steps * kStep << " s, at "
+                                << truck.root->transform().position().x << ", "
+                                << truck.root->transform().position().z;
+  EXPECT_TRUE(stoppedAtTurn);
+  EXPECT_LT(furthestZ, 42.5f);      // did not overshoot the turning point
+  EXPECT_LT(slowestBack, -0.8f);    // it drove backwards
+  EXPECT_GT(slowestBack, -2.5f);    // no faster than reverseKmh (6 km/h) allows, give or take
+  Vec3 p = truck.root->transform().position();
+  EXPECT_LT(length(Vec3{p.x - bay.x, 0, p.z - bay.z}), 2.0f);
+  // Backed in: the nose points out of the bay, back the way it came (+x).
+  Vec3 fwd = truck.root->transform().forward();
+  EXPECT_GT(fwd.x, 0.9f) << fwd.x << ", " << fwd.z;
+  EXPECT_TRUE(truck.controller->lastInput().handbrake);
+}
+
 TEST_F(AutopilotDrive, SwitchedOffGloballyThePlayerDrives) {
   TruckParts truck;
   loadNow("Flat", [&](Runtime& r) {
