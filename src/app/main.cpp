@@ -130,7 +130,14 @@ int printPrefs(const std::string& dataFolder) {
   return 0;
 }
 
-ih::app::WindowOptions windowOptions(const ih::app::Options& opt) {
+// The routes of the autopilots on show, for the inspector's overview.
+std::vector<std::vector<ih::Vec3>> autopilotRoutes(ih::Runtime& rt) {
+  std::vector<std::vector<ih::Vec3>> routes;
+  for (ih::Autopilot* a : rt.findAll<ih::Autopilot>()) routes.push_back(a->points());
+  return routes;
+}
+
+ih::app::WindowOptions windowOptions(const ih::app::Options& opt, ih::Runtime& rt) {
   ih::app::WindowOptions w;
   w.width = opt.width;
   w.height = opt.height;
@@ -143,6 +150,14 @@ ih::app::WindowOptions windowOptions(const ih::app::Options& opt) {
   w.samples = opt.samples;
   w.step = [](ih::Runtime& r, double dt) { ih::ads::frameOrHold(r, dt); };
   w.notice = saveNotice;
+  // The inspector's overview: routes drawn, the pointer's point on the colliders.
+  w.routes = [&rt] { return autopilotRoutes(rt); };
+  w.groundPick = [&rt](ih::Vec3 from, ih::Vec3 dir) -> std::optional<ih::Vec3> {
+    ih::RaycastHit hit;
+    if (const ih::PhysicsWorld* world = ih::PhysicsWorld::of(rt); world && world->raycast(from, dir, 5000, hit))
+      return hit.point;
+    return std::nullopt;
+  };
   return w;
 }
 
@@ -233,7 +248,7 @@ int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, co
     if (!drawn) {
       while (!gStopSignal && runner.beforeFrame() && !rt.quitRequested()) ih::ads::frameOrHold(rt, opt.fixedDt);
     } else {
-      ih::app::WindowOptions w = windowOptions(opt);
+      ih::app::WindowOptions w = windowOptions(opt, rt);
       w.fixedFrameTime = true;
       w.step = [&runner](ih::Runtime& r, double dt) {
         if (!gStopSignal && runner.beforeFrame())
@@ -410,19 +425,13 @@ int main(int argc, char** argv) {
       ih::app::RunLimits limits{opt.fixedDt, opt.frames, opt.seconds};
       ih::app::runHeadless(rt, limits);
     } else if (opt.headless || !opt.screenshot.empty()) {
-      code = runDrawn(rt, windowOptions(opt), opt.headless);
+      code = runDrawn(rt, windowOptions(opt, rt), opt.headless);
     } else {
       // A designer's window run: saved scene and prefab files come back in place.
       ih::app::LiveReload reload(rt, assetDir);
-      ih::app::WindowOptions w = windowOptions(opt);
+      ih::app::WindowOptions w = windowOptions(opt, rt);
       w.notice = [&reload] {
         return reload.error().empty() ? saveNotice() : "Not reloaded: " + reload.error();
-      };
-      w.groundPick = [&rt](ih::Vec3 from, ih::Vec3 dir) -> std::optional<ih::Vec3> {
-        ih::RaycastHit hit;
-        if (const ih::PhysicsWorld* world = ih::PhysicsWorld::of(rt); world && world->raycast(from, dir, 5000, hit))
-          return hit.point;
-        return std::nullopt;
       };
       code = runDrawn(rt, w, false);
     }

@@ -245,6 +245,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
 
   Inspector inspector;
   inspector.overview().setGroundPick(o.groundPick);
+  inspector.overview().setRoutes(o.routes);
   SdlInputTranslator translator;
   bool paced = o.screenshot.empty() && !o.fixedFrameTime;
   double rate = o.maxFramesPerSecond < 0 ? displayRate(window.sdl()) : o.maxFramesPerSecond;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.hpp"
 
@@ -52,6 +53,8 @@ struct WindowOptions {
   // meets, for the inspector's overview (the plane y = 0 when unset or
   // nothing is hit).
   std::function<std::optional<Vec3>(Vec3 origin, Vec3 direction)> groundPick;
+  // The routes the overview draws (each a line of points).
+  std::function<std::vector<std::vector<Vec3>>()> routes;
 };
 
 // Exit code of runWindowed when no window could be opened (no display, no

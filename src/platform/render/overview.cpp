@@ -212,9 +212,20 @@ void OverviewTool::draw(Runtime& rt, int width, int height) {
   }
   if (!active_ || !cam) return;
 
-  // Over the picture, under the inspector's windows: tagged objects (the
-  // zones), the markers, and the point under the pointer.
+  // Over the picture, under the inspector's windows: the routes, tagged
+  // objects (the zones), the markers, and the point under the pointer.
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
+  if (routes_)
+    for (const std::vector<Vec3>& route : routes_()) {
+      std::optional<ImVec2> last;
+      for (size_t i = 0; i < route.size(); ++i) {
+        std::optional<ImVec2> at = onScreen(*cam, route[i], width, height);
+        if (at && last) list.AddLine(*last, *at, IM_COL32(60, 220, 255, 220), 2.5f);
+        if (at) list.AddCircleFilled(*at, 3.5f, IM_COL32(60, 220, 255, 255));
+        if (at && i == 0) list.AddText(ImVec2(at->x + 6, at->y - 7), IM_COL32(160, 240, 255, 255), "route");
+        last = at;
+      }
+    }
   rt.forEachRoot([&](SceneObject& root) {
     walk(root, [&](SceneObject& o) {
       if (o.tag() == "Untagged" || &o == camera_.get()) return;

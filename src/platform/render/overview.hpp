@@ -69,6 +69,9 @@ class OverviewTool {
 
   ~OverviewTool();
   void setGroundPick(GroundPick pick) { pick_ = std::move(pick); }
+  // The routes to draw (the autopilots' markers, in order).
+  using Routes = std::function<std::vector<std::vector<Vec3>>()>;
+  void setRoutes(Routes routes) { routes_ = std::move(routes); }
 
   bool active() const { return active_; }
   void setActive(Runtime& rt, bool on);
@@ -89,6 +92,7 @@ class OverviewTool {
   OverviewView view_;
   Ref<SceneObject> camera_;
   GroundPick pick_;
+  Routes routes_;
   std::vector<Vec3> markers_;
   std::optional<Vec3> underPointer_;
   std::string lastSnippet_;
