@@ -75,6 +75,7 @@ uint64_t frameSceneHash(const FrameScene& f, int width, int height) {
     h.add(b.tiling);
     h.add(b.unlit);
     h.add(b.castShadows);
+    h.add(b.translucent);
     h.bytes(b.instances.data(), b.instances.size() * sizeof(MeshInstance));
   }
   return h.value();

@@ -12,10 +12,14 @@ namespace {
 
 bool shows(const Behaviour& b) { return b.enabled() && b.object().activeInHierarchy() && !b.destroyed(); }
 
-// Orders batches so that texture binds change least, then meshes.
+// A colour with alpha below 1 is seen through.
+bool translucent(const Material& m) { return m.color.a < 0.999f; }
+
+// Orders batches so that the see-through ones come last, then so that texture
+// binds change least, then meshes.
 auto batchOrder(const MeshRenderer& r) {
   const Material& m = r.drawnMaterial();
-  return std::make_tuple(static_cast<int>(m.texture), m.mainTextureOffset.x, m.mainTextureOffset.y, m.tiling.x,
+  return std::make_tuple(translucent(m), static_cast<int>(m.texture), m.mainTextureOffset.x, m.mainTextureOffset.y, m.tiling.x,
                          m.tiling.y, m.unlit, static_cast<int>(r.shape), r.size.x, r.size.y, r.size.z,
                          r.segments, r.castShadows, r.customMeshId());
 }
@@ -85,6 +89,7 @@ FrameScene collectFrameScene(const Runtime& rt) {
       b.tiling = m.tiling;
       b.unlit = m.unlit;
       b.castShadows = r->castShadows;
+      b.translucent = translucent(m);
       f.batches.push_back(std::move(b));
     }
     f.batches[it->second].instances.push_back({r->transform().worldMatrix(), m.color, m.emission});

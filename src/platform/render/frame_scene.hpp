@@ -38,6 +38,8 @@ struct DrawBatch {
   Vec2 textureOffset, tiling;
   bool unlit = false;
   bool castShadows = true;
+  // Colour alpha below 1: drawn blended after the opaque world, casting no shadow.
+  bool translucent = false;
   std::vector<MeshInstance> instances;
 };
 

@@ -594,7 +594,7 @@ struct Renderer::Gpu {
         return false;
       }));
       culled += static_cast<int>(b.instances.size() - inView.back().count);
-      bool casts = shadow && b.castShadows && !b.unlit && b.mesh.shape != MeshShape::Plane;
+      bool casts = shadow && b.castShadows && !b.unlit && !b.translucent && b.mesh.shape != MeshShape::Plane;
       inShadow.push_back(casts ? keep([&](const BoundingSphere& s) { return shadow->touches(s); }) : InstanceRange{});
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -685,7 +685,9 @@ float viewportAspect(const Camera& cam, int width, int height) {
   return w >= 1 && h >= 1 ? w / h : 0.0f;
 }
 
-bool castsShadow(const DrawBatch& b) { return b.castShadows && !b.unlit && b.mesh.shape != MeshShape::Plane; }
+bool castsShadow(const DrawBatch& b) {
+  return b.castShadows && !b.unlit && !b.translucent && b.mesh.shape != MeshShape::Plane;
+}
 
 // The fill comes from the sky opposite the sun, a little from above, so the
 // faces the sun misses are the ones it lights.
@@ -872,17 +874,27 @@ void Renderer::cameraPass(const Frame& fr, const Camera& cam) {
     case CameraClear::Nothing:
       break;
   }
-  meshPass(fr, cam, viewProj);
+  meshPass(fr, cam, viewProj, false);
   // The sky goes in after the meshes, at the far plane, so only the pixels
   // nothing covers pay for it.
   if (cam.clearFlags == CameraClear::Sky) {
     if (fr.env->horizon) horizonPass(fr, cam, viewProj);
     skyPass(fr, viewProj);
   }
+  // What is seen through goes over everything behind it, sky included, and
+  // hides nothing (no depth written).
+  if (std::any_of(fr.scene.batches.begin(), fr.scene.batches.end(), [](const DrawBatch& b) { return b.translucent; })) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    meshPass(fr, cam, viewProj, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
   glowPass(fr, cam, viewProj);
 }
 
-void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj) {
+void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj, bool translucent) {
   Gpu& g = *gpu_;
   const FrameScene& f = fr.scene;
   const Environment& env = *fr.env;
@@ -918,7 +930,7 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
   for (size_t i = 0; i < f.batches.size(); ++i) {
     const DrawBatch& b = f.batches[i];
     const InstanceRange& r = g.inView[i];
-    if (r.count == 0) continue;  // nothing of it in any camera's view
+    if (r.count == 0 || b.translucent != translucent) continue;  // nothing of it in any camera's view, or the other pass's
     if (static_cast<int>(b.texture) != boundTexture) {
       glBindTexture(GL_TEXTURE_2D, g.textureFor(b.texture, textureCache(rt_)));
       boundTexture = static_cast<int>(b.texture);

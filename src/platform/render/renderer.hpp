@@ -11,7 +11,7 @@
 // - Per frame (into a multisampled picture when samples are set, resolved
 //   onto the screen at the end): one shadow pass from the sun, then per camera the mesh
 //   batches as instanced draws sorted by texture then mesh, the far horizon,
-//   a sky, and lamp glows.
+//   a sky, the see-through batches blended over it all, and lamp glows.
 #pragma once
 
 #include <memory>
@@ -63,7 +63,7 @@ class Renderer : public System {
   void clearScreen(const Frame& fr);
   void shadowPass(Frame& fr);
   void cameraPass(const Frame& fr, const Camera& cam);
-  void meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj);
+  void meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj, bool translucent);
   void horizonPass(const Frame& fr, const Camera& cam, const Mat4& viewProj);
   void skyPass(const Frame& fr, const Mat4& viewProj);
   void glowPass(const Frame& fr, const Camera& cam, const Mat4& viewProj);

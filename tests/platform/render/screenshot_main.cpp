@@ -1,4 +1,4 @@
-// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras|widgets|edge|-]
+// render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras|widgets|edge|glass|-]
 //                   [offscreen|-] [SAMPLES]
 // Opens the window on the demo scene with an overlay that draws a known
 // rectangle (or, with "widgets", the UI's canvas of every widget kind; with
@@ -44,9 +44,10 @@ int main(int argc, char** argv) {
   });
   if (!rt.loadSceneNow("Demo")) return 1;
   std::string extra = argc > 6 ? argv[6] : "";
-  if (extra == "edge") {
+  if (extra == "edge" || extra == "glass") {
     // Slanted white edges on black: only anti-aliasing makes grey pixels.
-    rt.registerScene("Edge", [](ih::Runtime& r, ih::Scene&) {
+    // "glass": half-clear red over the left half, square and background.
+    rt.registerScene("Edge", [glass = extra == "glass"](ih::Runtime& r, ih::Scene&) {
       ih::SceneObject& eye = r.create("Eye");
       eye.transform().setLocalPosition({0, 0, -6});
       auto& cam = eye.add<ih::Camera>();
@@ -58,6 +59,15 @@ int main(int argc, char** argv) {
       m.size = {3, 3, 0.1f};
       m.material.unlit = true;
       m.castShadows = false;
+      if (glass) {
+        ih::SceneObject& pane = r.create("Pane");
+        pane.transform().setLocalPosition({-2.5f, 0, -2});  // nearer the eye than the square
+        auto& g = pane.add<ih::MeshRenderer>();
+        g.size = {5, 8, 0.1f};
+        g.material.unlit = true;
+        g.material.color = {1, 0, 0, 0.5f};
+        g.castShadows = false;
+      }
       return true;
     });
     if (!rt.loadSceneNow("Edge")) return 1;
@@ -91,7 +101,7 @@ int main(int argc, char** argv) {
     rt.addSystem(ui.get());
     ih::buildUiDemoCanvas(rt);
     ih::installUiOverlay(rt);
-  } else if (extra != "edge") {
+  } else if (extra != "edge" && extra != "glass") {
     ih::setOverlayDrawer(rt, [](ImDrawList& list, int, int) {
       const auto& p = ih::testing::kOverlayPanel;
       list.AddRectFilled(ImVec2(p.x, p.y), ImVec2(p.x + p.w, p.y + p.h), IM_COL32(p.r, p.g, p.b, 255));

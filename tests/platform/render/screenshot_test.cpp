@@ -380,6 +380,31 @@ INSTANTIATE_TEST_SUITE_P(Samples, AntiAliasing,
                            return std::string(info.param.context) + "_" + std::to_string(info.param.samples);
                          });
 
+// A colour with alpha below 1 is seen through: half red over the white
+// square and over the black background, whatever was drawn first.
+TEST(ScreenshotTranslucent, AHalfClearPaneShowsWhatIsBehindIt) {
+  constexpr int kW = 320, kH = 240;
+  std::string out = tempPng("glass"), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, "es", "glass", skip, false, 0));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  Png png(out);
+  ASSERT_TRUE(png.loaded());
+  struct Probe {
+    int x, y;
+    Rgb want;
+    const char* what;
+  } probes[] = {{kW / 2 - 8, kH / 2, {255, 128, 128}, "over the square"},
+                {6, 6, {128, 0, 0}, "over the background"},
+                {kW / 2 + 30, kH / 2, {255, 255, 255}, "the square beside the pane"},
+                {kW - 6, 6, {0, 0, 0}, "the background beside the pane"}};
+  for (const Probe& p : probes) {
+    Rgb c = png.at(p.x, p.y);
+    EXPECT_TRUE(near(c, p.want, 12)) << p.what << " at " << p.x << "," << p.y << " reads " << c.r << "," << c.g
+                                     << "," << c.b;
+  }
+  ::unlink(out.c_str());
+}
+
 TEST(ScreenshotFullScreen, GameRequestFillsTheDisplay) {
   std::string out = tempPng("fullscreen"), skip;
   ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, 640, 360, "es", "fullscreen", skip));
