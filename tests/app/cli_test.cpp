@@ -414,5 +414,18 @@ TEST_F(GameProcess, ABrokenPrefabOfALaterSceneEndsAHeadlessRunWithItsMessage) {
             "\"Background\": field \"Image.color\": wrong type: found a string\n");
 }
 
+TEST_F(GameProcess, ALevelPrefabThatDoesNotLoadEndsAHeadlessRunWithItsMessage) {
+  fs::copy(IH_DEFAULT_ASSET_DIR, dir + "/assets", fs::copy_options::recursive);
+  std::ofstream(dir + "/assets/prefabs/levels/Career1.json") << R"({"name": "Career 1", "children": [{"name": "X", "position": "up"}]})";
+  std::string script = dir + "/level1.script";
+  std::ofstream(script) << "set int Modes 1\nset int \"Level Number\" 1\nwait frames 5\n";
+  ChildOptions o = noDisplay();
+  o.env["IRONHAUL_ASSETS"] = dir + "/assets";
+  ChildRun r = runChild(game({"--headless", "--scene", "GamePlay", "--script", script, "--data-dir", dir + "/data"}), o);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_THAT(r.err, HasSubstr("ironhaul: scene \"GamePlay\" could not be loaded: prefabs/levels/Career1.json: object "
+                               "\"Levels/Level 1/Career 1/X\": field \"position\""));
+}
+
 }  // namespace
 }  // namespace ih
