@@ -4,8 +4,11 @@
 Each level is a route of points the truck drives; some points carry a
 checkpoint gate, the last one the finish pad. Stretches marked "road" get
 asphalt with bends at the joints; the rest is driven on the level's ground.
-The pieces come from the level kit (assets/prefabs/kit). Run from the
-repository root after changing a level; the output is checked in.
+The pieces come from the level kit (assets/prefabs/kit). Level 6 is flown:
+rings in the air over a valley, the helicopter (vehicles/Helicopter) and its
+on-screen flight buttons; the ring (kit/Ring) and the helicopter are written
+here too. Run from the repository root after changing a level; the output is
+checked in.
 """
 import json
 import math
@@ -279,13 +282,257 @@ LEVELS[5] = {  # base obstacle course: ten gates, narrow passages between sandba
 }
 
 
+# ---- Level 6: the helicopter over a valley ----------------------------------------------
+
+def mesh(name, pos, shape, size, color, rot=None, emission=None, texture=None, shadows=True, **extra):
+    mat = {"color": color}
+    if emission:
+        mat["emission"] = emission
+    if texture:
+        mat["texture"], mat["tiling"] = texture, [1, 1]
+    mat.update(extra)
+    o = {"name": name, "position": pos, "components": [{"class": "MeshRenderer", "fields": {
+        "shape": shape, "size": size, "material": mat, "castShadows": shadows}}]}
+    if rot:
+        o["rotation"] = rot
+    return o
+
+
+def ring_prefab(radius=6.0, parts=16):
+    """A ring hanging in the air, facing along its +Z: the Free ride chain's checkpoint for a flyer."""
+    segs = []
+    seg_len = round(2 * math.pi * radius / parts * 1.1, 3)
+    for i in range(parts):
+        a = 2 * math.pi * i / parts
+        segs.append(mesh(f"Segment {i}", [round(radius * math.cos(a), 3), round(radius * math.sin(a), 3), 0], "Box",
+                         [seg_len, 0.7, 0.7], [1, 0.55, 0.1, 1], rot=[0, 0, round(math.degrees(a) + 90, 2)],
+                         emission=[0.55, 0.25, 0, 1], shadows=False))
+    return {"name": "Ring", "tag": "checkpoint", "components": [
+        {"class": "BoxCollider", "fields": {"size": [10, 10, 3], "isTrigger": True}}], "children": segs}
+
+
+OLIVE = [0.34, 0.4, 0.24, 1]
+DARK = [0.16, 0.18, 0.16, 1]
+GLASS = [0.14, 0.22, 0.32, 1]
+
+
+def helicopter_prefab():
+    """Body, canopy, tail boom and fin, skids, a main rotor and a tail rotor that spin with the engine force."""
+    def skid(side):
+        x = 1.15 * side
+        return [mesh(f"Skid {'L' if side < 0 else 'R'}", [x, 0.1, 0.3], "Cylinder", [0.18, 4.6, 0.18], DARK, rot=[90, 0, 0]),
+                mesh(f"Strut F{'L' if side < 0 else 'R'}", [x * 0.9, 0.55, 1.3], "Box", [0.14, 0.95, 0.14], DARK,
+                     rot=[0, 0, -12 * side]),
+                mesh(f"Strut B{'L' if side < 0 else 'R'}", [x * 0.9, 0.55, -0.8], "Box", [0.14, 0.95, 0.14], DARK,
+                     rot=[0, 0, -12 * side])]
+    blades_main = [mesh("Hub", [0, 0, 0], "Cylinder", [0.55, 0.3, 0.55], DARK),
+                   mesh("Blade A", [0, 0.1, 0], "Box", [0.4, 0.06, 11.5], [0.12, 0.12, 0.12, 1], shadows=True),
+                   mesh("Blade B", [0, 0.1, 0], "Box", [11.5, 0.06, 0.4], [0.12, 0.12, 0.12, 1], shadows=True),
+                   mesh("Tip A", [0, 0.11, 5.6], "Box", [0.42, 0.07, 0.4], [0.95, 0.85, 0.2, 1]),
+                   mesh("Tip B", [0, 0.11, -5.6], "Box", [0.42, 0.07, 0.4], [0.95, 0.85, 0.2, 1])]
+    blades_tail = [mesh("Hub", [0, 0, 0], "Cylinder", [0.3, 0.2, 0.3], DARK, rot=[0, 0, 90]),
+                   mesh("Blade A", [0.08, 0, 0], "Box", [0.05, 2.4, 0.22], [0.12, 0.12, 0.12, 1]),
+                   mesh("Blade B", [0.08, 0, 0], "Box", [0.05, 0.22, 2.4], [0.12, 0.12, 0.12, 1]),
+                   mesh("Tip", [0.09, 1.15, 0], "Box", [0.06, 0.2, 0.24], [0.95, 0.85, 0.2, 1])]
+    arrow = {"name": "Arrow", "position": [0, 5.2, 1.0], "components": [{"class": "LookAtTargetController"}],
+             "children": [{"name": "Shape", "components": [{"class": "MeshRenderer", "fields": {
+                 "shape": "Wedge", "size": [1.4, 0.6, 2.6],
+                 "material": {"color": [1, 0.8, 0.1, 1], "emission": [0.4, 0.3, 0, 1]}, "castShadows": False}}]}]}
+    return {
+        "name": "Helicopter", "tag": "Player",
+        "components": [
+            {"class": "RigidBody", "fields": {"mass": 1500, "drag": 0.6, "angularDrag": 2.5}},
+            {"class": "AudioSource", "fields": {"clip": "rotor", "loop": True, "playOnShow": True, "volume": 0.7}},
+            {"class": "ControlPanel"},
+            {"class": "MobileHelicopterController", "fields": {
+                "HelicopterSound": ".", "ControlPanel": ".", "HelicopterModel": ".",
+                "MainRotorController": "Main Rotor", "SubRotorController": "Tail Rotor"}},
+            {"class": "GameControllerFree"},
+        ],
+        "children": [
+            {"name": "Hull", "components": [{"class": "BoxCollider", "fields": {"size": [2.6, 2.6, 5.2], "center": [0, 1.3, 0.2]}}]},
+            mesh("Body", [0, 1.6, 0.2], "Sphere", [2.4, 2.3, 4.8], OLIVE),
+            mesh("Canopy", [0, 1.85, 1.75], "Sphere", [2.0, 1.6, 2.2], GLASS),
+            mesh("Belly Stripe", [0, 0.95, 0.4], "Box", [2.0, 0.25, 3.2], DARK),
+            mesh("Engine", [0, 2.75, -0.3], "Box", [1.3, 0.7, 2.2], [0.28, 0.33, 0.2, 1]),
+            mesh("Exhaust L", [-0.5, 2.8, -1.5], "Cylinder", [0.3, 0.5, 0.3], DARK, rot=[90, 0, 0]),
+            mesh("Exhaust R", [0.5, 2.8, -1.5], "Cylinder", [0.3, 0.5, 0.3], DARK, rot=[90, 0, 0]),
+            mesh("Mast", [0, 3.25, 0], "Cylinder", [0.25, 0.5, 0.25], DARK),
+            mesh("Tail Boom", [0, 2.05, -4.6], "Cylinder", [0.55, 6.2, 0.55], OLIVE, rot=[90, 0, 0]),
+            mesh("Tail Fin", [0, 2.75, -7.5], "Box", [0.16, 1.7, 1.1], OLIVE, rot=[-15, 0, 0]),
+            mesh("Stabiliser", [0, 2.05, -6.9], "Box", [2.3, 0.1, 0.7], OLIVE),
+            mesh("Star L", [-1.21, 1.6, 0.0], "Box", [0.02, 0.6, 0.6], [0.95, 0.95, 0.95, 1], rot=[0, 0, 0]),
+            mesh("Star R", [1.21, 1.6, 0.0], "Box", [0.02, 0.6, 0.6], [0.95, 0.95, 0.95, 1]),
+            *skid(-1), *skid(1),
+            {"name": "Main Rotor", "position": [0, 3.55, 0], "components": [
+                {"class": "HeliRotorController", "fields": {"RotateAxis": "Y"}}], "children": blades_main},
+            {"name": "Tail Rotor", "position": [0.35, 2.75, -7.65], "components": [
+                {"class": "HeliRotorController", "fields": {"RotateAxis": "X"}}], "children": blades_tail},
+            {"name": "Camera Point", "position": [0, 4.6, -19]},
+            {"name": "Cockpit Camera", "active": False, "position": [0, 2.0, 2.3], "components": [
+                {"class": "Camera", "fields": {"fieldOfView": 70, "nearClip": 0.1}}]},
+            arrow,
+        ],
+    }
+
+
+def flight_button(name, x, y, size, anchor, down, up, icon=None, text=None, target="Helicopter",
+                  component="MobileHelicopterController"):
+    kids = []
+    if icon:
+        kids.append({"name": "Icon", "components": [
+            {"class": "UiRect", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "anchoredPosition": [0, 0],
+                                           "sizeDelta": [size * 0.5, size * 0.5]}},
+            {"class": "Image", "fields": {"color": [1, 1, 1, 0.9], "sprite": icon, "takesPointer": False}}]})
+    if text:
+        kids.append({"name": "Label", "components": [
+            {"class": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
+                                           "sizeDelta": [0, 0]}},
+            {"class": "Label", "fields": {"text": text, "fontSize": 36, "color": [1, 1, 1, 0.95], "bold": True,
+                                          "alignment": "MiddleCenter", "wrap": True, "takesPointer": False}}]})
+    ev = {"slideOver": True,
+          "onPointerDown": [{"object": target, "component": component, "method": down}]}
+    if up:
+        ev["onPointerUp"] = [{"object": target, "component": component, "method": up}]
+    return {"name": name, "components": [
+        {"class": "UiRect", "fields": {"anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": [x, y],
+                                       "sizeDelta": [size, size]}},
+        {"class": "Image", "fields": {"color": [0.08, 0.12, 0.2, 0.55], "sprite": "circle"}},
+        {"class": "PointerEvents", "fields": ev}], "children": kids}
+
+
+def flight_controls():
+    """The eight flight inputs and the camera switch, for two thumbs: moving on the left, up, down and turning on the right."""
+    L, R = [0, 0], [1, 0]
+    s = 170
+    pad = [
+        flight_button("Forward", 300, 440, s, L, "MyForwardPointerDown", "MyForwardPointerUp", icon="icon_up"),
+        flight_button("Back", 300, 110, s, L, "MyBackPointerDown", "MyBackPointerUp", icon="icon_down"),
+        flight_button("Left", 120, 275, s, L, "MyLeftPointerDown", "MyLeftPointerUp", icon="icon_left"),
+        flight_button("Right", 480, 275, s, L, "MyRightPointerDown", "MyRightPointerUp", icon="icon_right"),
+        flight_button("Up", -300, 440, s, R, "MyUpPointerDown", "MyUpPointerUp", text="UP"),
+        flight_button("Down", -300, 110, s, R, "MyDownPointerDown", "MyDownPointerUp", text="DOWN"),
+        flight_button("Turn Left", -480, 275, s, R, "TurnLeftDown", "TurnLeftUp", text="TURN L",
+                      target="Flight Controls", component="FlightPad"),
+        flight_button("Turn Right", -120, 275, s, R, "TurnRightDown", "TurnRightUp", text="TURN R",
+                      target="Flight Controls", component="FlightPad"),
+        flight_button("Camera", -120, 640, 130, R, "SwitchCamera", None, text="CAM",
+                      target="Flight Controls", component="FlightPad"),
+    ]
+    return {"name": "Flight Controls", "components": [
+        {"class": "Canvas", "fields": {"sortOrder": 3}},
+        {"class": "FlightPad", "fields": {"helicopter": "Helicopter", "pad": "Flight Controls/Pad", "cameras": "Cameras"}}],
+        "children": [{"name": "Pad", "active": False, "components": [
+            {"class": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [0, 0],
+                                           "sizeDelta": [0, 0]}},
+            {"class": "SafeArea"}], "children": pad}]}
+
+
+def helipad(name, x, z, finish=False):
+    kids = [mesh("Pad", [0, 0.06, 0], "Cylinder", [14, 0.12, 14], [0.35, 0.37, 0.38, 1], texture="concrete", shadows=False),
+            mesh("Edge", [0, 0.07, 0], "Cylinder", [14.6, 0.1, 14.6], [0.95, 0.85, 0.2, 1], shadows=False),
+            mesh("H Left", [-1.6, 0.14, 0], "Box", [0.8, 0.02, 5], [0.97, 0.97, 0.97, 1], shadows=False),
+            mesh("H Right", [1.6, 0.14, 0], "Box", [0.8, 0.02, 5], [0.97, 0.97, 0.97, 1], shadows=False),
+            mesh("H Bar", [0, 0.14, 0], "Box", [2.6, 0.02, 0.8], [0.97, 0.97, 0.97, 1], shadows=False)]
+    for i in range(8):
+        a = 2 * math.pi * i / 8
+        kids.append({"name": f"Lamp {i}", "position": [round(7.6 * math.cos(a), 2), 0.3, round(7.6 * math.sin(a), 2)],
+                     "components": [{"class": "MeshRenderer", "fields": {"shape": "Sphere", "size": [0.35, 0.35, 0.35],
+                                     "material": {"color": [0.3, 1, 0.4, 1], "emission": [0.2, 0.9, 0.3, 1]},
+                                     "castShadows": False}}]})
+    o = {"name": name, "position": [x, 0, z], "children": kids}
+    if finish:
+        # Flying into the air over the pad ends the run: no landing needed.
+        o["tag"] = "Finish"
+        o["components"] = [{"class": "BoxCollider", "fields": {"size": [16, 14, 16], "center": [0, 7, 0], "isTrigger": True}}]
+    return o
+
+
+# Ring centres (x, height, z), in flying order, and the landing pad.
+RINGS6 = [(0, 14, 45), (14, 20, 100), (46, 26, 148), (90, 30, 180), (138, 24, 196),
+          (180, 18, 228), (196, 24, 282), (176, 32, 334), (132, 26, 364), (84, 18, 384)]
+PAD6 = (44, 404)
+
+
+def heli_level():
+    rnd = random.Random(6 * 7919)
+    kids = [box("Ground", [100, -0.5, 200], [900, 1, 900],
+                {"color": [0.42, 0.57, 0.3, 1], "texture": "grass", "tiling": [10, 10]}, surface="grass")]
+    path = [(0, 0)] + [(x, z) for x, _, z in RINGS6] + [PAD6]
+    # The valley: a river on its floor, ridges either side, trees on the slopes.
+    for i in range(len(path) - 1):
+        a, b = path[i], path[i + 1]
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        ox, oz = beside(path, i, 0.5, 1, 18)
+        kids.append({"name": f"River {i}", "position": [ox, 0.03, oz], "rotation": [0, round(heading(a, b), 3), 0],
+                     "components": [{"class": "MeshRenderer", "fields": {"shape": "Box", "size": [9, 0.02, length + 9],
+                                     "material": {"color": [0.33, 0.52, 0.78, 1], "texture": "water", "tiling": [2, 8]},
+                                     "castShadows": False}},
+                                    {"class": "waterMove", "fields": {"scrollX": 0.0, "scrollY": 0.06}}]})
+        for side in (-1, 1):
+            x, z = beside(path, i, 0.5, side, 95 + rnd.uniform(-10, 15))
+            w, h = rnd.uniform(70, 110), rnd.uniform(45, 75)
+            kids.append(mound(f"Ridge {i}{'L' if side < 0 else 'R'}", round(x, 1), round(z, 1), round(w, 1), round(h, 1),
+                              round(length + 60, 1), [0.4, 0.5, 0.3, 1]))
+    placed, tries = 0, 0
+    while placed < 120 and tries < 6000:
+        tries += 1
+        x, z = rnd.uniform(-120, 320), rnd.uniform(-60, 470)
+        d = min(seg_dist((x, z), path[j], path[j + 1]) for j in range(len(path) - 1))
+        if d < 12 or d > 75:
+            continue
+        kind = rnd.choice(["Pine", "Pine", "Tree", "Rock"])
+        sc = round(rnd.uniform(0.9, 1.6), 3)
+        kids.append({"prefab": f"kit/{kind}", "name": f"Scatter {placed}", "position": [round(x, 2), 0, round(z, 2)],
+                     "rotation": [0, round(rnd.uniform(0, 360), 1), 0], "scale": [sc, sc, sc]})
+        placed += 1
+    # The rings, each facing the way from the one before; the arrow's guides at the same places.
+    rings, guides, route = [], [], []
+    prev = (0, 0)
+    for k, (x, y, z) in enumerate(RINGS6):
+        rot = round(heading(prev, (x, z)), 3)
+        prev = (x, z)
+        rings.append({"prefab": "kit/Ring", "name": f"Checkpoint {k}", "position": [x, y, z], "rotation": [0, rot, 0],
+                      "components": [{"class": "CheckpointFree"}]})
+        guides.append({"name": f"Guide {k}", "position": [x, y, z], "rotation": [0, rot, 0], "components": [
+            {"class": "Checkpoint"}, {"class": "BoxCollider", "fields": {"size": [10, 10, 3], "isTrigger": True}}]})
+        route.append({"name": f"M{k}", "position": [x, y, z], "rotation": [0, rot, 0]})
+    route.append({"name": f"M{len(RINGS6)}", "position": [PAD6[0], 5, PAD6[1]]})
+    kids.append({"name": "Guides", "components": [{"class": "CheckpointController", "fields": {
+        "CheckpointsList": [f"Guides/Guide {k}" for k in range(len(guides))], "Arrow": "Helicopter/Arrow"}}],
+        "children": guides})
+    kids.append({"name": "Checkpoints", "components": [{"class": "CheckpointManager", "fields": {
+        "checkpoints": [f"Checkpoints/Checkpoint {k}" for k in range(len(rings))]}}], "children": rings})
+    kids.append(helipad("Start Pad", 0, 0))
+    kids.append(helipad("Parking_B", PAD6[0], PAD6[1], finish=True))
+    kids.append(kit("Watchtower", "Tower", -14, 6))
+    kids.append(kit("FlagPole", "Flag", 12, -8))
+    kids.append({"prefab": "vehicles/Helicopter", "name": "Helicopter", "position": [0, 0, 0], "rotation": [0, 0, 0]})
+    kids.append({"name": "Flight Route", "children": route})
+    kids.append({"name": "Autopilot", "components": [{"class": "HeliAutopilot", "fields": {
+        "route": "Flight Route", "helicopter": "Helicopter"}}]})
+    kids.append({"name": "Main Camera", "position": [0, 4.6, -19], "components": [
+        {"class": "Camera", "fields": {"fieldOfView": 60}},
+        {"class": "FollowTargetCamera", "fields": {"Target": "Helicopter/Camera Point"}}]})
+    kids.append({"name": "Cameras", "components": [{"class": "HelicameraController", "fields": {
+        "cam1": "Main Camera", "camcockpit2": "Helicopter/Cockpit Camera"}}]})
+    kids.append(flight_controls())
+    return {"name": "Free 6", "children": kids}
+
+
+def write(path, obj):
+    with open(path, "w") as f:
+        json.dump(obj, f, indent=1)
+        f.write("\n")
+    print(path)
+
+
 def main():
     for n, layout in LEVELS.items():
-        path = f"assets/prefabs/levels/Free{n}.json"
-        with open(path, "w") as f:
-            json.dump(level(n, layout), f, indent=1)
-            f.write("\n")
-        print(path)
+        write(f"assets/prefabs/levels/Free{n}.json", level(n, layout))
+    write("assets/prefabs/kit/Ring.json", ring_prefab())
+    write("assets/prefabs/vehicles/Helicopter.json", helicopter_prefab())
+    write("assets/prefabs/levels/Free6.json", heli_level())
     return 0
 
 

@@ -21,6 +21,7 @@
 #include "app/window_driver.hpp"
 #include "frontend/load_error_screen.hpp"
 #include "level/game_manager.hpp"
+#include "mechanics/helicopter.hpp"
 #include "platform/ads/local_ads.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/asset_cache.hpp"
@@ -70,6 +71,10 @@ ih::app::ScriptHooks scriptHooks(ih::UiSystem& ui, const std::string& dataFolder
     if (!v) return false;
     v->placeAt({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}, o.transform().rotation());
     return true;
+  };
+  h.rotorSpeed = [](ih::SceneObject& o) -> std::optional<float> {
+    if (auto* r = o.get<ih::HeliRotorController>()) return r->RotarSpeed();
+    return std::nullopt;
   };
   h.sliderValue = [](ih::SceneObject& o) -> std::optional<float> {
     if (auto* s = o.get<ih::Slider>()) return s->value();

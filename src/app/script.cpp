@@ -471,6 +471,18 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
     a.value = *want;
     return true;
   };
+  // PATH above|below X: `on` for above.
+  static constexpr auto aboveOrBelow = [](R& r, C c, size_t at, size_t count, Args& a) {
+    if (!need(r, c, at, count, 3)) return false;
+    const std::string& side = c.words[at + 2];
+    if (side != "above" && side != "below") return r.fail(c, "expected above or below");
+    auto want = number(c.words[at + 3]);
+    if (!want || !std::isfinite(*want)) return r.fail(c, "expected a number");
+    a.name = c.words[at + 1];
+    a.on = side == "above";
+    a.value = *want;
+    return true;
+  };
   static constexpr auto logLine = [](R& r, C c, size_t at, size_t count, Args& a) {
     a.ever = count == 3 && c.words[at + 1] == "ever";
     if (!a.ever && !need(r, c, at, count, 1)) return false;
@@ -665,6 +677,32 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          }
          seen = "\"" + *shown + "\"";
          return *shown == a.pattern;
+       }},
+      {"height",
+       // height PATH above|below Y: the object stands higher / lower than Y metres.
+       aboveOrBelow,
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         if (!o) {
+           seen = "no such object";
+           return false;
+         }
+         const float y = o->transform().position().y;
+         seen = numberText(y);
+         return a.on ? y > a.value : y < a.value;
+       }},
+      {"spin",
+       // spin PATH above|below DEG: the rotor on PATH turns faster / slower than DEG degrees a second.
+       aboveOrBelow,
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         auto v = o && r.hooks_.rotorSpeed ? r.hooks_.rotorSpeed(*o) : std::nullopt;
+         if (!v) {
+           seen = o ? "no rotor on it" : "no such object";
+           return false;
+         }
+         seen = numberText(*v);
+         return a.on ? *v > a.value : *v < a.value;
        }},
       {"flag", pathAndFlag,
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {

@@ -73,6 +73,8 @@ struct ScriptHooks {
   // Puts the vehicle on the object at a point, keeping its heading: false when it has none.
   std::function<bool(SceneObject&, double, double, double)> placeVehicle;
   std::function<bool(const std::string&)> screenshot;
+  // How fast the rotor on the object turns (degrees a second), or nothing when it has none.
+  std::function<std::optional<float>(SceneObject&)> rotorSpeed;
   // The lines of a file in the data folder (a plain name), or nothing.
   std::function<std::optional<std::vector<std::string>>(const std::string&)> dataFileLines;
 };

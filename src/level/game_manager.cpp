@@ -56,6 +56,8 @@ void gameManager::onCreate() {
   SetGamePlay();
   // 7. the player's vehicle: the activated level's
   playerScript = VehicleController::firstActive(runtime());
+  // A level whose player flies has nothing to drive: no driving controls.
+  if (!playerScript && !noLevel_) VehicleControls::setNothingToDrive(*this);
   // 8-10.
   hide(Loading);
   applyAudioPreferences();

@@ -7,7 +7,12 @@ namespace ih {
 void FuelGauge::onLateFrame() {
   gameManager* gm = gameManager::instance.get();
   VehicleController* v = gm ? gm->playerScript.get() : nullptr;
-  if (!fill || !v || v->tankCapacity <= 0) return;
+  // A level whose player has no tank (the helicopter) shows no gauge.
+  if (gm && (!v || v->tankCapacity <= 0)) {
+    object().setActive(false);
+    return;
+  }
+  if (!fill || !v) return;
   float share = clamp01(v->fuel / v->tankCapacity);
   fill->setFillAmount(share);
   Color c = share <= lowShare ? lowColor : fullColor;

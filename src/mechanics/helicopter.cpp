@@ -8,6 +8,8 @@
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/vehicle/vehicle_controls.hpp"
+#include "state/saved_keys.hpp"
 
 namespace ih {
 namespace {
@@ -25,12 +27,29 @@ float fixedStep() { return frameClock().fixedDuration; }
 
 void ControlPanel::onCreate() { keyCodes = {SpeedUp, SpeedDown, Forward, Back, Left, Right, TurnLeft, TurnRight}; }
 
+std::vector<PressedKeyCode> ControlPanel::heldCodes() const {
+  std::vector<PressedKeyCode> held;
+  // Flight input counts only while the level is played, as driving input does.
+  if (!VehicleControls::drivingLive(runtime())) return held;
+  const Input& in = input();
+  // The gamepad: triggers up and down, the left stick moves, the right one turns.
+  constexpr float kPush = 0.4f;
+  const bool pad[8] = {
+      in.padAxis(PadAxis::RightTrigger) > kPush, in.padAxis(PadAxis::LeftTrigger) > kPush,
+      in.padAxis(PadAxis::LeftY) > kPush,        in.padAxis(PadAxis::LeftY) < -kPush,
+      in.padAxis(PadAxis::LeftX) < -kPush,       in.padAxis(PadAxis::LeftX) > kPush,
+      in.padAxis(PadAxis::RightX) < -kPush,      in.padAxis(PadAxis::RightX) > kPush,
+  };
+  for (size_t i = 0; i < keyCodes.size() && i < 8; ++i)
+    if ((keyCodes[i] != Key::None && in.held(keyCodes[i])) || pad[i] || onScreen_[i])
+      held.push_back(static_cast<PressedKeyCode>(i));
+  return held;
+}
+
 void ControlPanel::onPhysicsStep() {
   const Input& in = input();
   if (!KeyPressed.empty()) {
-    std::vector<PressedKeyCode> held;
-    for (size_t i = 0; i < keyCodes.size(); ++i)
-      if (keyCodes[i] != Key::None && in.held(keyCodes[i])) held.push_back(static_cast<PressedKeyCode>(i));
+    const std::vector<PressedKeyCode> held = heldCodes();
     // A listener may add listeners; call the ones there were.
     const auto listeners = KeyPressed;
     for (const auto& l : listeners) l(held);
@@ -71,6 +90,8 @@ void MobileHelicopterController::setEngineForce(float v) {
 
 void MobileHelicopterController::onStart() {
   AudioListenerVolume::set(1);
+  // The rotor is a sound effect: silent while sound is off.
+  if (auto* s = HelicopterSound.get(); s && !soundEffectsOn()) s->setVolume(0);
   if (auto* panel = ControlPanel.get()) {
     Ref<MobileHelicopterController> self(this);
     panel->KeyPressed.push_back([self](const std::vector<PressedKeyCode>& keys) {

@@ -4,12 +4,15 @@
 //        EffectiveHeight), thrust, yaw and a smoothed tilt; no direction
 //        input acts until the first contact has ended (the first lift-off).
 //   ControlPanel         polls the keyboard each physics step and reports the
-//                        held flight keys through KeyPressed.
+//                        held flight keys through KeyPressed; a gamepad and
+//                        on-screen holds (holdCode) count as those keys, and
+//                        nothing counts while a level is not being played.
 //   HeliRotorController  spins a rotor model about one axis.
 //   FollowTargetCamera   a camera that closes in on a target point.
 //   HelicameraController switches the outside and cockpit cameras.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -54,8 +57,18 @@ class ControlPanel : public Behaviour {
   void onCreate() override;
   void onPhysicsStep() override;
 
+  // An on-screen control held down or let go as if its key were held.
+  void holdCode(PressedKeyCode code, bool held) { onScreen_[static_cast<int>(code)] = held; }
+  void releaseCodes() { onScreen_.fill(false); }
+  // The codes held this moment, by key, gamepad or on-screen control, in
+  // PressedKeyCode order.
+  std::vector<PressedKeyCode> heldCodes() const;
+
   template <class D>
   static void describe(D& d);
+
+ private:
+  std::array<bool, 8> onScreen_{};
 };
 
 class HeliRotorController : public Behaviour {

@@ -4,6 +4,7 @@
 #include "mechanics/coupling.hpp"
 #include "mechanics/drag_control_view.hpp"
 #include "mechanics/engine_sound.hpp"
+#include "mechanics/flight.hpp"
 #include "mechanics/fuel_gauge.hpp"
 #include "mechanics/impact_sound.hpp"
 #include "mechanics/speedometer.hpp"
@@ -57,6 +58,8 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<MobileHelicopterController>();
   r.add<FollowTargetCamera>();
   r.add<HelicameraController>();
+  r.add<FlightPad>();
+  r.add<HeliAutopilot>();
 }
 
 }  // namespace ih

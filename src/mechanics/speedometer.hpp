@@ -1,7 +1,9 @@
 // Speedometer: the HUD's speed readout, in whole km/h of the player's vehicle.
 #pragma once
 
+#include "mechanics/helicopter.hpp"
 #include "platform/core/behaviour.hpp"
+#include "platform/core/ref.hpp"
 #include "platform/ui/graphic.hpp"
 
 namespace ih {
@@ -21,6 +23,9 @@ class Speedometer : public Behaviour {
     d.field("needle", &Speedometer::needle);
     d.field("fullScaleKmh", &Speedometer::fullScaleKmh);
   }
+
+ private:
+  Ref<MobileHelicopterController> flying_;  // a player who flies
 };
 
 }  // namespace ih

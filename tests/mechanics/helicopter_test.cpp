@@ -244,6 +244,38 @@ TEST_F(HelicopterTest, TheKeyListIsTheHeldKeysInOrderAndComesEvenEmpty) {
   EXPECT_TRUE(seen[1].empty());
 }
 
+TEST_F(HelicopterTest, AGamepadAndOnScreenHoldsReportAsTheKeysTheyStandFor) {
+  build({0, 5, 0}, false);
+  struct Case {
+    PadAxis axis;
+    float value;
+    PressedKeyCode code;
+  };
+  for (Case c : {Case{PadAxis::RightTrigger, 0.8f, PressedKeyCode::SpeedUpPressed},
+                 Case{PadAxis::LeftTrigger, 0.8f, PressedKeyCode::SpeedDownPressed},
+                 Case{PadAxis::LeftY, 0.7f, PressedKeyCode::ForwardPressed},
+                 Case{PadAxis::LeftY, -0.7f, PressedKeyCode::BackPressed},
+                 Case{PadAxis::LeftX, -0.7f, PressedKeyCode::LeftPressed},
+                 Case{PadAxis::LeftX, 0.7f, PressedKeyCode::RightPressed},
+                 Case{PadAxis::RightX, -0.7f, PressedKeyCode::TurnLeftPressed},
+                 Case{PadAxis::RightX, 0.7f, PressedKeyCode::TurnRightPressed}}) {
+    rt.input().injectPadAxis(c.axis, c.value);
+    frames(1, kStep);
+    EXPECT_EQ(panel->heldCodes(), std::vector{c.code}) << static_cast<int>(c.axis) << " at " << c.value;
+    // A stick barely moved is not a press.
+    rt.input().injectPadAxis(c.axis, c.value * 0.3f);
+    frames(1, kStep);
+    EXPECT_TRUE(panel->heldCodes().empty()) << static_cast<int>(c.axis) << " at " << c.value * 0.3f;
+  }
+  // An on-screen hold and a key together come once each, in order.
+  panel->holdCode(PressedKeyCode::TurnRightPressed, true);
+  key(Key::W, true);
+  frames(1, kStep);
+  EXPECT_EQ(panel->heldCodes(), (std::vector{PressedKeyCode::ForwardPressed, PressedKeyCode::TurnRightPressed}));
+  panel->releaseCodes();
+  EXPECT_EQ(panel->heldCodes(), std::vector{PressedKeyCode::ForwardPressed});
+}
+
 // Cameras -----------------------------------------------------------------------
 
 class CameraTest : public testing::RuntimeTest {

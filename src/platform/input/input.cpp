@@ -80,7 +80,7 @@ void Input::beginFrame() {
       case Event::Move: pointer_ = {e.x, e.y}; break;
       case Event::Touches: touches_ = e.code; break;
       case Event::Axis: {
-        bool trigger = e.code >= static_cast<int>(PadAxis::LeftTrigger);
+        bool trigger = e.code == static_cast<int>(PadAxis::LeftTrigger) || e.code == static_cast<int>(PadAxis::RightTrigger);
         pad_[e.code] = std::clamp(e.x, trigger ? 0.0f : -1.0f, 1.0f);
         break;
       }

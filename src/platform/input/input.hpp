@@ -27,8 +27,9 @@ std::string_view keyName(Key k);
 enum class PointerButton { Left = 0, Right = 1, Middle = 2 };
 
 // A gamepad's analog controls: the left stick (-1..1, right and up positive)
-// and the triggers (0..1). Several pads read as one: the last one moved.
-enum class PadAxis { LeftX = 0, LeftY = 1, LeftTrigger = 2, RightTrigger = 3 };
+// and the triggers (0..1), the right stick's sideways axis (-1..1). Several
+// pads read as one: the last one moved.
+enum class PadAxis { LeftX = 0, LeftY = 1, LeftTrigger = 2, RightTrigger = 3, RightX = 4 };
 
 struct Vec2f {
   float x = 0, y = 0;
@@ -103,7 +104,7 @@ class Input {
   int touches_ = 0;
   float tilt_[3] = {0, 0, 0};
   bool hasTilt_ = false;
-  float pad_[4] = {0, 0, 0, 0};
+  float pad_[5] = {0, 0, 0, 0, 0};
   int pads_ = 0;
   std::vector<Event> queue_;
   std::vector<TouchPoint> extraTouches_;

@@ -45,6 +45,7 @@ Key keyFromGamepad(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_BACK:
     case SDL_CONTROLLER_BUTTON_START: return Key::Escape;
     case SDL_CONTROLLER_BUTTON_X: return Key::Space;
+    case SDL_CONTROLLER_BUTTON_Y: return Key::V;  // the flight camera switch
     default: return Key::None;
   }
 }
@@ -110,6 +111,7 @@ bool SdlInputTranslator::handle(const SDL_Event& e, Runtime& rt) {
         case SDL_CONTROLLER_AXIS_LEFTY: in.injectPadAxis(PadAxis::LeftY, -v); return true;  // SDL's y points down
         case SDL_CONTROLLER_AXIS_TRIGGERLEFT: in.injectPadAxis(PadAxis::LeftTrigger, v); return true;
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: in.injectPadAxis(PadAxis::RightTrigger, v); return true;
+        case SDL_CONTROLLER_AXIS_RIGHTX: in.injectPadAxis(PadAxis::RightX, v); return true;
         default: return false;
       }
     }

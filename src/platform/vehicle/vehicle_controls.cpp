@@ -19,6 +19,7 @@ struct SchemeState {
   int scheme = 0;
   std::vector<VehicleControls*> live;
   DrivingGate gate;
+  Ref<const Behaviour> nothingToDrive;  // while set, no scheme's controls show
 };
 SchemeState& state(const Runtime& rt) { return rt.perRun<SchemeState>(); }
 float wrap180(float a) {
@@ -64,9 +65,10 @@ std::vector<OnScreenControl*> VehicleControls::controls() const {
 }
 
 void VehicleControls::applyScheme() {
+  const bool anything = !state(object().runtime()).nothingToDrive;
   for (OnScreenControl* c : controls()) {
     if (&c->object() == &canvas()) continue;  // never hide the canvas itself
-    bool serves = c->servesScheme(scheme(object().runtime()));
+    bool serves = anything && c->servesScheme(scheme(object().runtime()));
     if (!serves) c->release();
     c->object().setActive(serves);
   }
@@ -86,6 +88,12 @@ void VehicleControls::setDrivingGate(const Behaviour& owner, std::function<bool(
 void VehicleControls::clearDrivingGate(const Behaviour& owner) {
   DrivingGate& g = state(owner.object().runtime()).gate;
   if (g.owner.get() == &owner) g = {};
+}
+
+void VehicleControls::setNothingToDrive(const Behaviour& owner) {
+  SchemeState& st = state(owner.object().runtime());
+  st.nothingToDrive = Ref<const Behaviour>(&owner);
+  for (VehicleControls* c : std::vector<VehicleControls*>(st.live)) c->applyScheme();
 }
 
 bool VehicleControls::drivingLive(const Runtime& rt) {

@@ -22,6 +22,8 @@
 //   vehicle decides that (a level: only while it is being played) through
 //   setDrivingGate; without a gate, as for a vehicle outside any level, it is
 //   always live. The gate lapses when its owner is destroyed.
+// - setNothingToDrive hides every scheme's controls for as long as its
+//   owner lives (a level whose player flies has its own controls).
 #pragma once
 
 #include <functional>
@@ -76,6 +78,9 @@ class VehicleControls : public Behaviour {
   // asked at every physics step, so it never lags a panel by a frame.
   static void setDrivingGate(const Behaviour& owner, std::function<bool()> live);
   static void clearDrivingGate(const Behaviour& owner);
+  // A place with no vehicle to drive (the player flies): while `owner`
+  // lives, every canvas shows none of its driving controls.
+  static void setNothingToDrive(const Behaviour& owner);
   static bool drivingLive(const Runtime& rt);
   static bool drivingLive();
 
