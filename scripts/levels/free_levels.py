@@ -101,7 +101,7 @@ def level(n, layout):
     # The player's truck, with the arrow over it and a headlight key.
     kids.append({"prefab": "vehicles/ArmyTruck", "name": "Player Truck", "position": [pts[0][0], 0.2, pts[0][1] - 5],
                  "rotation": [0, round(heading(pts[0], pts[1]), 3), 0],
-                 "components": [{"class": "GameControllerFree"},
+                 "components": [{"class": "GameControllerFree", "fields": {"bonus": "/Canvas/Bonus Free"}},
                                 {"class": "EntityByButton", "fields": {"key": "L", "target": "Player Truck/Headlights"}}],
                  "children": [
                      {"name": "Arrow", "position": [0, 5.2, 0], "components": [{"class": "LookAtTargetController"}],
@@ -347,7 +347,7 @@ def helicopter_prefab():
             {"class": "MobileHelicopterController", "fields": {
                 "HelicopterSound": ".", "ControlPanel": ".", "HelicopterModel": ".",
                 "MainRotorController": "Main Rotor", "SubRotorController": "Tail Rotor"}},
-            {"class": "GameControllerFree"},
+            {"class": "GameControllerFree", "fields": {"bonus": "/Canvas/Bonus Free"}},
         ],
         "children": [
             {"name": "Hull", "components": [{"class": "BoxCollider", "fields": {"size": [2.6, 2.6, 5.2], "center": [0, 1.3, 0.2]}}]},

@@ -10,15 +10,12 @@
 //
 // What the level manager names per level (the placement marker, the
 // completion camera, the vehicles swapped by a hand-over) stays in the scene
-// under the level object, where its references can reach them. The other
-// way round, `vehicleBonus` is the scene's bonus notice for the level's
-// vehicle, which a prefab's own references cannot reach.
+// under the level object, where its references can reach them.
 #pragma once
 
 #include <string>
 
 #include "platform/core/behaviour.hpp"
-#include "platform/core/ref.hpp"
 
 namespace ih {
 
@@ -26,7 +23,6 @@ class LevelContent : public Behaviour {
  public:
   IH_COMPONENT(LevelContent)
   std::string prefab;  // under prefabs/, without ".json"
-  Ref<SceneObject> vehicleBonus;
 
   void onCreate() override;
   bool built() const { return built_; }
@@ -34,7 +30,6 @@ class LevelContent : public Behaviour {
   template <class D>
   static void describe(D& d) {
     d.field("prefab", &LevelContent::prefab);
-    d.field("vehicleBonus", &LevelContent::vehicleBonus);
   }
 
  private:

@@ -4,7 +4,6 @@
 
 #include "level/finish_trigger.hpp"
 #include "level/game_manager.hpp"
-#include "level/level_content.hpp"
 #include "mechanics/zone_rules.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/runtime.hpp"
@@ -19,9 +18,6 @@ namespace ih {
 // ---- Free ride vehicle status ----------------------------------------------------
 
 void GameControllerFree::onStart() {
-  // A vehicle built from a level prefab takes the notice its level names.
-  if (!bonus)
-    if (auto* content = object().getInParent<LevelContent>(true)) bonus = content->vehicleBonus;
   CurrentLevel = readInt(keys::LevelNumber);
   CurrentLevelFree = readInt(keys::LevelNumberFree);
   CurrentMode = readInt(keys::Modes);
