@@ -5,23 +5,25 @@
 # libraries (the D-Bus client under the audio start-up, the GL driver) are
 # suppressed by scripts/sanitizers.supp.
 #
-#   ./scripts/sanitize-check.sh                 every test
-#   ./scripts/sanitize-check.sh --unit          the runtime's unit tests only (CI)
-#   ./scripts/sanitize-check.sh --unit -R store the tests ctest -R picks
+#   ./scripts/sanitize-check.sh                 every test (CI)
+#   ./scripts/sanitize-check.sh --unit          the runtime's unit tests only
+#   ./scripts/sanitize-check.sh -R store        the tests ctest -R picks
+#
+# -O1 with line tables only: the reports keep their files and lines, and the
+# whole tree builds within CI's time on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 dir=build-asan
-config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DIH_SANITIZE=ON -DIH_BENCHMARKS=OFF)
+flags="-O1 -g1 -DNDEBUG"
+config=(-DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS=$flags" -DIH_SANITIZE=ON -DIH_BENCHMARKS=OFF)
 # --unit: the folders whose tests need no physics, renderer, UI or game: the
 # store, the log, the data folder, scene, prefab and JSON loading, and
-# analytics. A whole sanitized build takes too long for CI's two cores.
-dirs="all"
+# analytics.
 if [ "${1:-}" = --unit ]; then
   shift
   dir=build-asan-unit
-  dirs="platform/input;platform/core;platform/data;platform/analytics"
-  config+=("-DIH_DIRS=$dirs")
+  config+=("-DIH_DIRS=platform/input;platform/core;platform/data;platform/analytics")
 fi
 if command -v ccache >/dev/null; then config+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
 if [ -f "$dir/CMakeCache.txt" ]; then
@@ -32,8 +34,22 @@ fi
 cmake -S . -B "$dir" -G Ninja "${config[@]}" >/dev/null
 cmake --build "$dir" -j"${IH_JOBS:-$(nproc)}"
 supp="$(pwd)/scripts/sanitizers.supp"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+asan="abort_on_error=0:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$dir"
-ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@"
+run=(ctest --output-on-failure -j"$(nproc)" --timeout 900)
+if [ $# -gt 0 ]; then
+  ASAN_OPTIONS="detect_leaks=1:$asan" "${run[@]}" "$@"
+  exit
+fi
+# The tests whose programs draw with GL (a window or off screen: screenshots
+# and pictures) leak inside the GL driver, which is unloaded before the leak
+# report, so no suppression can name it: they run with memory errors and
+# undefined behaviour checked, leaks not. Every other test is checked for
+# leaks too. A new test that draws belongs in this pattern.
+windowed='Screenshot|[Pp]ictures'
+status=0
+ASAN_OPTIONS="detect_leaks=1:$asan" "${run[@]}" -E "$windowed" || status=$?
+ASAN_OPTIONS="detect_leaks=0:$asan" "${run[@]}" -R "$windowed" || status=$?
+exit $status

@@ -31,7 +31,6 @@ const std::map<std::string, std::string>& onlyInCode() {
 // entry is taken off once that level places the class.
 const std::map<std::string, std::string>& waitingForTheirLevel() {
   static const std::map<std::string, std::string> list = {
-      {"BoatController", "the ship of the harbour levels"},
       {"ControlPanel", "the helicopter's on-screen controls, in the Free ride helicopter level"},
       {"ExitingCar", "the hand-over of a Career level that swaps vehicles by animation"},
       {"FollowTargetCamera", "the Free ride helicopter level's camera"},
