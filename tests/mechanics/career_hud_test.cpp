@@ -47,7 +47,7 @@ class CareerHudTest : public GameplayTest {
 };
 
 TEST_F(CareerHudTest, EveryLevelsVehicleShowsAHurdleHitOnTheHudAndTheNoticeCloses) {
-  for (int level = 1; level <= 5; ++level) {
+  for (int level = 1; level <= 15; ++level) {  // level 0 has its own tests (vehicle_status_test)
     SCOPED_TRACE("Career level " + std::to_string(level));
     play(level);
     Slider& bar = component<Slider>("Canvas/GameUI/Health");
