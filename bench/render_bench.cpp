@@ -1,6 +1,7 @@
 // Frame time at 1280x720, drawn for real: the game's own scenes through the
 // window driver (the main menu; Career level 0 driven by the autopilot, as
-// it comes and with 4x anti-aliasing), and
+// it comes, with its 3D view at the window's full size and with 4x
+// anti-aliasing), and
 // the demo scene grown to 500 meshes (shadows, sky, fog, lamp glows).
 // Needs a display (DISPLAY=:99 under Xvfb); skipped with a message otherwise.
 // On the software renderer the budgets are 6 ms (menu) and 12 ms (gameplay).
@@ -115,7 +116,8 @@ void BM_Collect500Meshes(benchmark::State& state) {
 // A real scene through the window driver, as the game runs it (3D, UI
 // overlay, present), uncapped. `script` gets it going; frames are timed from
 // one step to the next once `measureFrom` says so, and the median is reported.
-void realScene(benchmark::State& state, const char* scene, const char* script, double budgetMs, int samples = -1) {
+void realScene(benchmark::State& state, const char* scene, const char* script, double budgetMs, int samples = -1,
+               float renderScale = -1) {
   namespace fs = std::filesystem;
   std::string folder = (fs::temp_directory_path() / "ih-render-XXXXXX").string();
   if (!mkdtemp(folder.data())) return state.SkipWithError("no temporary folder");
@@ -161,6 +163,7 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
       w.skipUnchangedFrames = false;
       w.fixedFrameTime = true;
       w.samples = samples;
+      w.renderScale = renderScale;
       w.step = [&](ih::Runtime& r, double dt) {
         auto now = std::chrono::steady_clock::now();
         if (going && counted == 0) cpuFrom = cpuNow();
@@ -189,6 +192,9 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
 }
 
 void BM_MainMenuFrame(benchmark::State& state) { realScene(state, "MainMenu", nullptr, 6); }
+// The 3D view at the window's full size, whatever the GPU (the comparison
+// for the smaller picture a CPU renderer gets).
+void BM_MainMenuFrameFullSize(benchmark::State& state) { realScene(state, "MainMenu", nullptr, 6, -1, 1); }
 
 const char* kCareerLevel0Drive = R"(set float "Sound Value" 1
 set float "Music Value" 1
@@ -207,12 +213,17 @@ wait 1000
 // As a player gets it: anti-aliased on a graphics card, not on a CPU renderer.
 void BM_CareerLevel0Frame(benchmark::State& state) { realScene(state, "GamePlay", kCareerLevel0Drive, 12); }
 // What the anti-aliasing costs: the same drive with 4 samples a pixel.
+void BM_CareerLevel0FrameFullSize(benchmark::State& state) {
+  realScene(state, "GamePlay", kCareerLevel0Drive, 12, -1, 1);
+}
 void BM_CareerLevel0FrameAntiAliased(benchmark::State& state) {
   realScene(state, "GamePlay", kCareerLevel0Drive, 12, 4);
 }
 
 BENCHMARK(BM_MainMenuFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MainMenuFrameFullSize)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CareerLevel0Frame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CareerLevel0FrameFullSize)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CareerLevel0FrameAntiAliased)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesBatched)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Frame500MeshesEachItsOwnBatch)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -153,6 +153,7 @@ ih::app::WindowOptions windowOptions(const ih::app::Options& opt, ih::Runtime& r
   w.fixedDt = opt.fixedDt;
   w.maxFramesPerSecond = opt.maxFps;
   w.samples = opt.samples;
+  w.renderScale = opt.renderScale;
   w.step = [](ih::Runtime& r, double dt) { ih::ads::frameOrHold(r, dt); };
   w.notice = saveNotice;
   // The inspector's overview: routes drawn, the pointer's point on the colliders.

@@ -79,6 +79,10 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Options&
       ->check(notNegative);
   cli.add_option("--msaa", o.samples, "Anti-aliasing samples per pixel of the 3D view, at most what the GPU offers (0: off; default: 4 on a graphics card, none on a CPU renderer)")
       ->check(CLI::Range(0, 16));
+  cli.add_option("--render-scale", o.renderScale,
+                 "Share of the window's width and height the 3D view is drawn at, then stretched to fill it "
+                 "(0.25 to 1; default: 1 on a graphics card, 0.5 on a CPU renderer); the UI stays full size")
+      ->check(CLI::Range(0.25f, 1.0f));
   cli.add_flag("--classes", o.classes, "Print every class a scene file may use, with its fields and methods, as Markdown");
   cli.add_option("--check", o.checkScenes,
                  "Check the named scenes (all when none is named) and their level prefabs without running them; "

@@ -22,6 +22,7 @@ struct Options {
   int width = 1280, height = 720;
   bool fullscreen = false;
   double maxFps = -1;  // < 0: the display's rate; 0: no cap
+  float renderScale = -1;  // the 3D view's share of the window's size (--render-scale); <= 0: as the GPU suits
   int samples = -1;    // anti-aliasing samples per pixel (--msaa); < 0: as the GPU suits
   bool classes = false;             // --classes: print the class reference and exit
   bool check = false;               // --check: check scenes and exit

@@ -237,7 +237,11 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   ImGuiGl ui(rt);
   if (!renderer.initGl() || !ui.init()) return 1;
   renderer.setSamples(o.samples);
-  debugLog("window: the 3D view is drawn with " + std::to_string(renderer.samplesWanted()) + " samples a pixel");
+  renderer.setRenderScale(o.renderScale);
+  char scale[16];
+  std::snprintf(scale, sizeof scale, "%.2f", renderer.renderScale());
+  debugLog("window: the 3D view is drawn with " + std::to_string(renderer.samplesWanted()) +
+           " samples a pixel at " + scale + " of the window's size");
   setOverlayGlReady(rt, true);
   rt.addSystem(&renderer);
   bool wasHeadless = rt.headless();

@@ -36,6 +36,7 @@ struct WindowOptions {
   // picture, nothing shown, no input but the script's.
   bool offscreen = false;
   int samples = -1;        // anti-aliasing samples per pixel of the 3D view; 0: none; < 0: automatic
+  float renderScale = -1;  // the 3D view's share of the window's width and height; <= 0: automatic
   // Runs one step of the game (a frame, or a held frame while a full-screen
   // ad is up); Runtime::frame when empty.
   std::function<void(Runtime&, double)> step;

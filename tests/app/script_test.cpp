@@ -152,6 +152,10 @@ TEST(CommandLine, BadArgumentsGiveExitCodeTwoAndGoodOnesParse) {
       {{"--max-fps", "-1"}, 2},
       {{"--max-fps", "fast"}, 2},
       {{"--max-fps", "0"}, std::nullopt},
+      {{"--render-scale", "0.1"}, 2},
+      {{"--render-scale", "1.5"}, 2},
+      {{"--render-scale", "half"}, 2},
+      {{"--render-scale", "0.25"}, std::nullopt},
       {{"--bogus"}, 2},
       {{"--version"}, 0},
   };
@@ -163,7 +167,9 @@ TEST(CommandLine, BadArgumentsGiveExitCodeTwoAndGoodOnesParse) {
   }
   Options o;
   EXPECT_LT(o.maxFps, 0) << "the display's rate unless asked";
-  std::vector<std::string> args{"ironhaul", "--size", "800x600", "--scene", "GamePlay", "--max-fps", "30"};
+  EXPECT_LE(o.renderScale, 0) << "the GPU's scale unless asked";
+  std::vector<std::string> args{"ironhaul", "--size", "800x600", "--scene", "GamePlay", "--max-fps", "30",
+                                "--render-scale", "0.75"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   ASSERT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o), std::nullopt);
@@ -171,6 +177,7 @@ TEST(CommandLine, BadArgumentsGiveExitCodeTwoAndGoodOnesParse) {
   EXPECT_EQ(o.height, 600);
   EXPECT_EQ(o.scene, "GamePlay");
   EXPECT_EQ(o.maxFps, 30);
+  EXPECT_FLOAT_EQ(o.renderScale, 0.75f);
 }
 
 }  // namespace

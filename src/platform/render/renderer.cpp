@@ -24,6 +24,10 @@ constexpr int kMaxLights = 8;
 // Enough for the shadowed box in front of a 1280x720 view; made only once a
 // scene has something that casts a shadow.
 constexpr int kShadowSize = 1024;
+// The 3D view's share of the screen's width and height on a CPU renderer,
+// where the frame's cost is nearly all per pixel; the UI stays sharp.
+constexpr float kCpuRenderScale = 0.5f;
+constexpr float kMinRenderScale = 0.25f;
 
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -287,10 +291,6 @@ struct Renderer::Gpu {
   GLuint instanceBuffer = 0, emptyVao = 0;
   GLuint glowVao = 0, glowCorners = 0, glowInstances = 0;
   GLuint shadowTex = 0, shadowFbo = 0;
-  // The multisampled picture the 3D view is drawn into (0: the screen).
-  GLuint msFbo = 0, msColour = 0, msDepth = 0;
-  int msWidth = 0, msHeight = 0, msSamples = 0;
-  bool msFailed = false;
   std::map<MeshOrder, GpuMesh> meshes;
   std::map<int, GLuint> textures;
   std::vector<MeshInstance> instances;  // every batch's, one after another
@@ -340,7 +340,8 @@ struct Renderer::Gpu {
     glDeleteVertexArrays(3, vaos);
     glDeleteTextures(1, &shadowTex);
     glDeleteFramebuffers(1, &shadowFbo);
-    dropMultisample();
+    drop(ms);
+    drop(small);
     for (GLuint p : {meshProgram, depthProgram, skyProgram, glowProgram, horizonProgram}) glDeleteProgram(p);
   }
 
@@ -437,69 +438,109 @@ struct Renderer::Gpu {
     return ok;
   }
 
-  void dropMultisample() {
-    glDeleteFramebuffers(1, &msFbo);
-    GLuint rbs[] = {msColour, msDepth};
+  // A picture the 3D view is drawn into instead of the screen: multisampled
+  // (anti-aliasing), or one sample a pixel at the render scale's size.
+  struct Picture {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    int width = 0, height = 0, samples = 0;
+    bool failed = false;  // the GPU would not have it: not asked again
+  };
+  Picture ms, small;
+
+  static void drop(Picture& p) {
+    glDeleteFramebuffers(1, &p.fbo);
+    GLuint rbs[] = {p.colour, p.depth};
     glDeleteRenderbuffers(2, rbs);
-    msFbo = msColour = msDepth = 0;
-    msSamples = 0;
+    p.fbo = p.colour = p.depth = 0;
+    p.width = p.height = p.samples = 0;
   }
 
-  // The framebuffer to draw the 3D view into: a multisampled one of the
-  // screen's size, remade when the size or the sample count changes, or the
-  // screen itself when the GPU cannot have one.
-  GLuint drawTarget(int samples, int width, int height) {
-    if (samples <= 1 || msFailed) {
-      if (msFbo) dropMultisample();
-      return 0;
-    }
-    GLint most = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &most);
-    samples = std::min(samples, static_cast<int>(most));
-    if (samples <= 1) return 0;
-    if (msFbo && msWidth == width && msHeight == height && msSamples == samples) return msFbo;
-    dropMultisample();
+  // `p` at this size and sample count (0: one a pixel), made or remade as
+  // needed; false (and nothing made) when the GPU cannot have it.
+  static bool ensure(Picture& p, int samples, int width, int height) {
+    if (p.fbo && p.width == width && p.height == height && p.samples == samples) return true;
+    drop(p);
     // Resolving onto the screen needs the screen's own colour format.
     GLint alpha = 8;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gl::isEs() ? GL_BACK : GL_BACK_LEFT,
                                           GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
-    glGenRenderbuffers(1, &msColour);
-    glBindRenderbuffer(GL_RENDERBUFFER, msColour);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alpha > 0 ? GL_RGBA8 : GL_RGB8, width, height);
-    glGenRenderbuffers(1, &msDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
-    glGenFramebuffers(1, &msFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    auto storage = [&](GLuint& rb, GLenum format) {
+      glGenRenderbuffers(1, &rb);
+      glBindRenderbuffer(GL_RENDERBUFFER, rb);
+      if (samples > 0)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+      else
+        glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    };
+    storage(p.colour, alpha > 0 ? GL_RGBA8 : GL_RGB8);
+    storage(p.depth, GL_DEPTH_COMPONENT24);
+    glGenFramebuffers(1, &p.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, p.colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, p.depth);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (ok) {
+    if (!ok) return drop(p), false;
+    p.width = width;
+    p.height = height;
+    p.samples = samples;
+    return true;
+  }
+
+  // The framebuffer to draw the 3D view into, `width` x `height`: the
+  // multisampled picture when samples are wanted, else the small one when
+  // `scaled`, else the screen. A picture the GPU refuses is given up for
+  // the run (small.failed tells the caller to draw at the screen's size).
+  GLuint drawTarget(int samples, int width, int height, bool scaled) {
+    if (scaled && !small.failed && !ensure(small, 0, width, height)) {
+      debugLog("renderer: no smaller picture on this GPU; drawing the 3D view at the screen's size");
+      small.failed = true;
+      return 0;
+    }
+    if (!scaled && small.fbo) drop(small);
+    GLint most = 0;
+    if (samples > 1 && !ms.failed) glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples = std::min(samples, static_cast<int>(most));
+    if (samples <= 1) {
+      if (ms.fbo) drop(ms);
+      return small.fbo;
+    }
+    bool fresh = !(ms.fbo && ms.width == width && ms.height == height && ms.samples == samples);
+    bool ok = ensure(ms, samples, width, height);
+    if (ok && fresh) {
       // One trial resolve: a GPU that refuses it shows nothing otherwise.
       while (glGetError() != GL_NO_ERROR) {
       }
-      resolve(width, height);
+      resolveSamples();
       ok = glGetError() == GL_NO_ERROR;
     }
     if (!ok) {
       debugLog("renderer: no multisampled picture on this GPU; drawing without anti-aliasing");
-      dropMultisample();
-      msFailed = true;
-      return 0;
+      drop(ms);
+      ms.failed = true;
+      return small.fbo;
     }
-    msWidth = width;
-    msHeight = height;
-    msSamples = samples;
-    return msFbo;
+    return ms.fbo;
   }
 
-  // The multisampled picture onto the screen.
-  void resolve(int width, int height) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+  // The multisampled picture onto the small one, or the screen.
+  void resolveSamples() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ms.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, small.fbo);
+    glBlitFramebuffer(0, 0, ms.width, ms.height, 0, 0, ms.width, ms.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // What the 3D view was drawn into, onto the screen, stretched smoothly
+  // from the small picture when there is one.
+  void present(int screenWidth, int screenHeight) {
+    if (ms.fbo) resolveSamples();
+    if (!small.fbo) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, small.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, small.width, small.height, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
@@ -630,6 +671,18 @@ void Renderer::setSamples(int samples) {
   samplesWanted_ = std::max(0, samples);
 }
 
+float Renderer::automaticRenderScale(std::string_view glRenderer) {
+  return automaticSamples(glRenderer) == 0 ? kCpuRenderScale : 1.0f;
+}
+
+void Renderer::setRenderScale(float scale) {
+  if (scale <= 0 && gpu_) {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    scale = automaticRenderScale(name ? reinterpret_cast<const char*>(name) : "");
+  }
+  renderScale_ = scale > 0 ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
+}
+
 namespace {
 
 struct SunState {
@@ -707,7 +760,8 @@ struct Renderer::Frame {
   SunState sun;
   bool shadows = false;
   Mat4 shadowViewProj;
-  int width = 1, height = 1;
+  int width = 1, height = 1;              // what the 3D view is drawn at
+  int screenWidth = 1, screenHeight = 1;  // what it is shown at
   GLuint target = 0;  // the framebuffer the view is drawn into
 };
 
@@ -769,18 +823,36 @@ NearestLights nearestLights(const std::vector<LightItem>& all, Vec3 camPos) {
 void Renderer::render() {
   if (rt_.headless() || !gpu_) return;
   Frame fr;
-  fr.width = std::max(1, rt_.screen().width);
-  fr.height = std::max(1, rt_.screen().height);
+  fr.screenWidth = std::max(1, rt_.screen().width);
+  fr.screenHeight = std::max(1, rt_.screen().height);
   fr.scene = collectFrameScene(rt_);
   const FrameScene& f = fr.scene;
-  frameHash_ = frameSceneHash(f, fr.width, fr.height);
+  frameHash_ = frameSceneHash(f, fr.screenWidth, fr.screenHeight);
   stats_ = {static_cast<int>(f.cameras.size()), f.meshCount, 0, static_cast<int>(f.batches.size())};
   if (f.environment) fr.env = f.environment;
   fr.sun = sunOf(f.sun);
   // A screen without a camera is cleared and left to the overlay: nothing
-  // to smooth.
-  fr.target = f.cameras.empty() ? 0 : gpu_->drawTarget(samplesWanted_, fr.width, fr.height);
-  samplesUsed_ = fr.target ? gpu_->msSamples : 0;
+  // to smooth or scale.
+  bool scaled = false;
+  fr.width = fr.screenWidth;
+  fr.height = fr.screenHeight;
+  if (!f.cameras.empty()) {
+    scaled = renderScale_ < 1 && !gpu_->small.failed;
+    if (scaled) {
+      fr.width = std::max(1, static_cast<int>(std::lround(fr.screenWidth * renderScale_)));
+      fr.height = std::max(1, static_cast<int>(std::lround(fr.screenHeight * renderScale_)));
+      scaled = fr.width < fr.screenWidth || fr.height < fr.screenHeight;
+    }
+    fr.target = gpu_->drawTarget(samplesWanted_, fr.width, fr.height, scaled);
+    if (scaled && gpu_->small.failed) {
+      fr.width = fr.screenWidth;
+      fr.height = fr.screenHeight;
+      fr.target = gpu_->drawTarget(samplesWanted_, fr.width, fr.height, false);
+    }
+  }
+  samplesUsed_ = gpu_->ms.fbo && fr.target == gpu_->ms.fbo ? gpu_->ms.samples : 0;
+  drawnWidth_ = fr.width;
+  drawnHeight_ = fr.height;
 
   clearScreen(fr);
   if (f.cameras.empty()) return;
@@ -808,8 +880,8 @@ void Renderer::render() {
 
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, fr.width, fr.height);
-  if (fr.target) gpu_->resolve(fr.width, fr.height);  // the overlay goes on top, on the screen
+  if (fr.target) gpu_->present(fr.screenWidth, fr.screenHeight);  // the overlay goes on top, on the screen
+  glViewport(0, 0, fr.screenWidth, fr.screenHeight);
 }
 
 void Renderer::clearScreen(const Frame& fr) {

@@ -8,8 +8,8 @@
 //   never while the Runtime is headless, so tests may add it freely.
 // - GPU objects (meshes per shape and size, textures per pattern, shaders,
 //   the shadow map) are made on first use and live as long as the Renderer.
-// - Per frame (into a multisampled picture when samples are set, resolved
-//   onto the screen at the end): one shadow pass from the sun, then per camera the mesh
+// - Per frame (into a multisampled picture when samples are set, and/or a
+//   smaller one at the render scale, put onto the screen at the end): one shadow pass from the sun, then per camera the mesh
 //   batches as instanced draws sorted by texture then mesh, the far horizon,
 //   a sky, the see-through batches blended over it all, and lamp glows.
 #pragma once
@@ -51,6 +51,18 @@ class Renderer : public System {
   int samplesWanted() const { return samplesWanted_; }
   // Samples per pixel the last frame was drawn with (0: none).
   int samples() const { return samplesUsed_; }
+  // The 3D view is drawn at this share of the screen's width and height and
+  // stretched smoothly onto it; the overlay is drawn after, at full size.
+  // 1: the screen's size; 0 or below: automaticRenderScale; kept within
+  // 0.25..1.
+  void setRenderScale(float scale);
+  // 1 on a graphics card; less on a renderer that draws with the CPU, whose
+  // frame costs about the same for every pixel drawn.
+  static float automaticRenderScale(std::string_view glRenderer);
+  float renderScale() const { return renderScale_; }
+  // The size the last frame's 3D view was drawn at.
+  int drawnWidth() const { return drawnWidth_; }
+  int drawnHeight() const { return drawnHeight_; }
   void render() override;
   const RenderStats& lastStats() const { return stats_; }
   // A fingerprint of the last frame's 3D picture (frame_hash.hpp).
@@ -71,6 +83,8 @@ class Renderer : public System {
   Runtime& rt_;
   std::unique_ptr<Gpu> gpu_;
   int samplesWanted_ = 0, samplesUsed_ = 0;
+  float renderScale_ = 1;
+  int drawnWidth_ = 0, drawnHeight_ = 0;
   RenderStats stats_;
   uint64_t frameHash_ = 0;
 };

@@ -1,10 +1,11 @@
 // render_screenshot OUT.png [FRAMES] [WIDTH] [HEIGHT] [es|desktop] [inspector|fullscreen|cameras|widgets|edge|glass|-]
-//                   [offscreen|-] [SAMPLES]
+//                   [offscreen|-] [SAMPLES] [RENDER_SCALE]
 // Opens the window on the demo scene with an overlay that draws a known
 // rectangle (or, with "widgets", the UI's canvas of every widget kind; with
 // "edge", only a white square turned on black), asking SAMPLES per pixel, and
 // writes the screen after FRAMES frames ("offscreen": with no display at
-// all, as headless screenshots are taken). Exit codes are
+// all, as headless screenshots are taken), the 3D view drawn at RENDER_SCALE
+// of the window's size (default 1; 0: as the GPU suits). Exit codes are
 // runWindowed's (3: no window could be opened), or 4 when an error was logged.
 #include <imgui.h>
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   o.desktopGl = argc > 5 && std::string(argv[5]) == "desktop";
   o.offscreen = argc > 7 && std::string(argv[7]) == "offscreen";
   if (argc > 8) o.samples = std::atoi(argv[8]);  // the virtual display's CPU renderer would have none
+  // Full size unless asked: the pictures are checked pixel by pixel.
+  o.renderScale = argc > 9 ? static_cast<float>(std::atof(argv[9])) : 1.0f;
 
   ih::Runtime rt;
   rt.registerScene("Demo", [](ih::Runtime& r, ih::Scene&) {

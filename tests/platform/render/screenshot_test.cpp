@@ -157,7 +157,7 @@ bool near(Rgb a, Rgb b, int tolerance) {
 // display at all); fills `skip` instead when there is no display or no GL
 // context to be had.
 void takeScreenshot(const std::string& out, int w, int h, const std::string& context, const char* extra,
-                    std::string& skip, bool offscreen = false, int samples = 4) {
+                    std::string& skip, bool offscreen = false, int samples = 4, const char* renderScale = "1") {
   VirtualDisplay display;
   if (!offscreen)
     if (std::string why = display.start(); !why.empty()) {
@@ -169,6 +169,7 @@ void takeScreenshot(const std::string& out, int w, int h, const std::string& con
   args.push_back(*extra ? extra : "-");
   args.push_back(offscreen ? "offscreen" : "-");
   args.push_back(std::to_string(samples));
+  args.push_back(renderScale);
   std::vector<std::string> env{"SDL_AUDIODRIVER=dummy"};
   if (offscreen)
     env.insert(env.end(), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
@@ -380,6 +381,81 @@ INSTANTIATE_TEST_SUITE_P(Samples, AntiAliasing,
                            return std::string(info.param.context) + "_" + std::to_string(info.param.samples);
                          });
 
+// The 3D view drawn at half the window's size, straight or anti-aliased
+// first: the picture is still the window's, the scene where it was at full
+// size and its edges stretched smoothly, the overlay drawn sharp at full size.
+struct ScaleCase {
+  int samples;
+  const char* scale;
+};
+
+class RenderScale : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(RenderScale, AHalfSizeViewFillsTheWindowUnderASharpOverlay) {
+  constexpr int kW = 640, kH = 360;
+  const ScaleCase& c = GetParam();
+  std::string out = tempPng("scaled"), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(out, kW, kH, "es", "", skip, false, c.samples, c.scale));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  Png png(out);
+  ASSERT_TRUE(png.loaded()) << out;
+  ASSERT_EQ(png.w, kW);
+  ASSERT_EQ(png.h, kH);
+  Rgb sky = png.at(kW / 2, 100);
+  EXPECT_GT(sky.b, sky.r + 20) << "sky " << sky.r << "," << sky.g << "," << sky.b;
+  Rgb grass = png.at(40, kH - 30);
+  EXPECT_GT(grass.g, grass.b + 40) << "grass " << grass.r << "," << grass.g << "," << grass.b;
+
+  Runtime rt;
+  DemoSceneInfo info;
+  rt.registerScene("Demo", [&](Runtime& r, Scene&) {
+    info = buildDemoScene(r);
+    return true;
+  });
+  ASSERT_TRUE(rt.loadSceneNow("Demo"));
+  Vec2 p = projectToScreen(*info.camera, info.marker->transform().position(), kW, kH);
+  Rgb marker{255, 0, 204};
+  Rgb centre = png.at(static_cast<int>(p.x), static_cast<int>(p.y));
+  EXPECT_TRUE(near(centre, marker, 16)) << "marker at " << p.x << "," << p.y << " reads " << centre.r << ","
+                                        << centre.g << "," << centre.b;
+
+  // The panel's own edge pixels are its colour: it was not stretched.
+  const auto& panel = testing::kOverlayPanel;
+  for (auto [x, y] : {std::pair{panel.x, panel.y}, {panel.x + panel.w - 1, panel.y + panel.h - 1},
+                      {panel.x + panel.w / 2, panel.y + panel.h / 2}}) {
+    Rgb at = png.at(static_cast<int>(x), static_cast<int>(y));
+    EXPECT_TRUE(near(at, {panel.r, panel.g, panel.b}, 3)) << x << "," << y << " reads " << at.r << "," << at.g << ","
+                                                          << at.b;
+  }
+  Rgb outside = png.at(static_cast<int>(panel.x - 1), static_cast<int>(panel.y + panel.h / 2));
+  EXPECT_FALSE(near(outside, {panel.r, panel.g, panel.b}, 30));
+  ::unlink(out.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Half, RenderScale, ::testing::Values(ScaleCase{0, "0.5"}, ScaleCase{4, "0.5"}),
+                         [](const auto& info) { return "samples_" + std::to_string(info.param.samples); });
+
+// The square of the edge scene covers the same pixels at half size as at
+// full size, and the stretch gives its edges grey steps.
+TEST(RenderScaleEdges, TheSquareKeepsItsPlaceAndSizeAndItsEdgesAreSmoothed) {
+  constexpr int kW = 320, kH = 240;
+  std::string fullOut = tempPng("edge-full"), halfOut = tempPng("edge-half"), skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(fullOut, kW, kH, "es", "edge", skip, false, 0, "1"));
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  ASSERT_NO_FATAL_FAILURE(takeScreenshot(halfOut, kW, kH, "es", "edge", skip, false, 0, "0.5"));
+  ASSERT_TRUE(skip.empty());
+  Png full(fullOut), half(halfOut);
+  ASSERT_TRUE(full.loaded() && half.loaded());
+  ASSERT_EQ(half.w, kW);
+  ASSERT_EQ(half.h, kH);
+  EXPECT_NEAR(whitePixels(half) + greyPixels(half) / 2, whitePixels(full), whitePixels(full) / 10);
+  EXPECT_GT(greyPixels(half), 150);
+  // The middle of the square is white in both.
+  EXPECT_GE(half.at(kW / 2, kH / 2).g, 250);
+  ::unlink(fullOut.c_str());
+  ::unlink(halfOut.c_str());
+}
+
 // A colour with alpha below 1 is seen through: half red over the white
 // square and over the black background, whatever was drawn first.
 TEST(ScreenshotTranslucent, AHalfClearPaneShowsWhatIsBehindIt) {
@@ -512,6 +588,21 @@ TEST(AutomaticSamples, NoneOnACpuRendererFourOnAGraphicsCard) {
                {"Mali-G78", 4},
                {"", 4}};
   for (const Case& c : cases) EXPECT_EQ(Renderer::automaticSamples(c.renderer), c.samples) << c.renderer;
+}
+
+// A CPU renderer draws the 3D view at half the window's width and height;
+// a graphics card at full size.
+TEST(AutomaticRenderScale, HalfOnACpuRendererFullOnAGraphicsCard) {
+  struct Case {
+    const char* renderer;
+    float scale;
+  } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", 0.5f},
+               {"softpipe", 0.5f},
+               {"Google SwiftShader", 0.5f},
+               {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 1.0f},
+               {"Mali-G78", 1.0f},
+               {"", 1.0f}};
+  for (const Case& c : cases) EXPECT_EQ(Renderer::automaticRenderScale(c.renderer), c.scale) << c.renderer;
 }
 
 }  // namespace
