@@ -118,11 +118,11 @@ void HeliAutopilot::onFrame() {
     const float along = dot(pos - c, n);
     const float off = length(pos - c - n * along);
     if (along > 0 && !missed_) {
-      if (off < ringRadius) {
+      // Past the plane: through the ring, or beside it and round again.
+      if (off < ringRadius)
         ++next_;
-      } else if (along < 3) {
+      else
         missed_ = true;
-      }
     }
     if (missed_ && along < -12) missed_ = false;
   }

@@ -66,6 +66,24 @@ TEST_F(FlightLevelTest, TheAutopilotFliesEveryRingInOrderToTheHelipadWithinTheCl
   EXPECT_EQ(errorLines(), 0);
 }
 
+TEST_F(FlightLevelTest, AfterMissingARingTheAutopilotComesRoundAndFliesThroughIt) {
+  loadLevel(6);
+  closeBriefing();
+  Autopilot::setEnabledGlobally(rt, true);
+  RigidBody& body = *heli().HelicopterModel;
+  ASSERT_TRUE(runUntil([&] { return body.transform().position().y > 10; }, 20));
+  ASSERT_EQ(rings().currentCheckpoint, 0);
+  // Past the first ring's plane, well to its side, still flying on.
+  const Vec3 ring = at(std::string(kLevel) + "/Checkpoints/Checkpoint 0").transform().position();
+  body.teleport(ring + Vec3{14, 0, 6}, body.transform().rotation());
+  body.setVelocity({0, 0, 8});
+  run(0.5);
+  EXPECT_EQ(rings().currentCheckpoint, 0);
+  EXPECT_TRUE(runUntil([&] { return rings().currentCheckpoint == 1; }, 60)) << "never came round to the first ring";
+  // and flies on to the next.
+  EXPECT_TRUE(runUntil([&] { return rings().currentCheckpoint == 2; }, 60)) << "stuck after the first ring";
+}
+
 TEST_F(FlightLevelTest, AFlyingPlayerHasFlightButtonsButNoFuelGaugeOrDrivingControls) {
   struct Case {
     int level;
