@@ -22,7 +22,7 @@ GRASS = {"color": [0.42, 0.58, 0.32, 1], "texture": "grass", "tiling": [20, 20]}
 SAND = {"color": [0.86, 0.78, 0.56, 1], "texture": "sand", "tiling": [30, 4]}
 ROCK = {"color": [0.52, 0.5, 0.47, 1], "texture": "concrete", "tiling": [12, 1]}
 HULL = {"color": [0.3, 0.36, 0.34, 1], "texture": "camouflage", "tiling": [3, 1]}
-DECK = {"color": [0.4, 0.42, 0.4, 1], "texture": "checker", "tiling": [4, 8]}
+DECK = {"color": [0.46, 0.47, 0.45, 1], "texture": "concrete", "tiling": [2, 4]}
 WHITE = {"color": [0.9, 0.9, 0.88, 1]}
 RED = {"color": [0.7, 0.15, 0.12, 1]}
 GLASS = {"color": [0.12, 0.18, 0.25, 1], "emission": [0.05, 0.1, 0.15, 1]}
@@ -129,12 +129,15 @@ def ship():
 def vehicle_look(name, pos, length, width, height, body_color, cab=True):
     """A parked vehicle drawn from boxes: no physics of its own, it rides on what carries it."""
     x, y, z = pos
-    kids = [part("Body", [0, 0.9 + height / 2, -0.4 if cab else 0], "Box",
-                 [width, height, length - (1.8 if cab else 0)],
-                 {"color": body_color, "texture": "camouflage", "tiling": [1, 1]})]
+    paint = {"color": body_color}
+    bed = length - (1.8 if cab else 0)
+    kids = [part("Body", [0, 0.9 + height / 2, -0.9 if cab else 0], "Box", [width, height, bed], paint)]
     if cab:
-        kids.append(part("Cab", [0, 1.5, length / 2 - 0.9], "Box", [width, 1.6, 1.8],
-                         {"color": body_color, "texture": "camouflage", "tiling": [1, 1]}))
+        # The canvas over the bed, arched like the real truck's.
+        canvas = {"color": [round(c * 1.25, 3) for c in body_color[:3]] + [1]}
+        kids.append(part("Canvas", [0, 0.9 + height, -0.9], "Cylinder", [width, bed, width * 0.8], canvas,
+                         rot=[90, 0, 0]))
+        kids.append(part("Cab", [0, 1.5, length / 2 - 0.9], "Box", [width, 1.6, 1.8], paint))
         kids.append(part("Windscreen", [0, 1.9, length / 2 + 0.01], "Box", [width - 0.3, 0.6, 0.02], GLASS,
                          shadows=False))
     for i, wz in enumerate([-length / 2 + 1.0, length / 2 - 1.0]):
@@ -146,7 +149,7 @@ def vehicle_look(name, pos, length, width, height, body_color, cab=True):
 
 def deck_cargo():
     """What the ship carries across: the army truck and a jeep, lashed on the vehicle deck."""
-    olive = [0.36, 0.42, 0.26, 1]
+    olive = [0.42, 0.48, 0.3, 1]
     sand = [0.62, 0.56, 0.4, 1]
     return {"name": "Deck Cargo", "children": [
         vehicle_look("Truck", [-1.6, 0, -7.0], 7.0, 2.4, 1.9, olive),
@@ -223,9 +226,9 @@ SHIP_Z = QUAY_EDGE + 8 - STERN_Z  # stern 8 m off the quay, bridged by the ramp
 def career10():
     rnd = random.Random(1010)
     kids = []
-    kids.append({**solid("Quay", [0, -0.5, -5], [100, 1, 90], CONCRETE, surface=""),
-                 "children": [{"name": "World Edge", "position": [0, 0.5, 45],
-                               "components": [{"class": "WorldBounds", "fields": {"size": [90, 150]}}]}]})
+    kids.append({**solid("Quay", [0, -0.5, -30], [100, 1, 140], CONCRETE, surface=""),
+                 "children": [{"name": "World Edge", "position": [0, 0.5, 20],
+                               "components": [{"class": "WorldBounds", "fields": {"size": [90, 200]}}]}]})
     kids.append(part("Quay Edge", [0, -0.3, QUAY_EDGE - 0.3], "Box", [100, 0.6, 0.6],
                      {"color": [0.45, 0.45, 0.43, 1]}, shadows=False))
     # Kerbs along the quay's edge, open only where the ramp lands.
@@ -238,7 +241,7 @@ def career10():
                  "components": [{"class": "BoxCollider", "fields": {"size": [100, 1, 160], "surface": "water"}},
                                 {"class": "levelFailedTrigger"}]})
     # The lane through the yard: a slalom between container stacks.
-    lane = [(0, -12), (0, 4), (-11, 16), (-11, 24), (0, 33), (0, QUAY_EDGE)]
+    lane = [(0, -74), (0, -52), (16, -38), (16, -20), (0, -8), (0, 4), (-11, 16), (-11, 24), (0, 33), (0, QUAY_EDGE)]
     for i in range(len(lane) - 1):
         a, b = lane[i], lane[i + 1]
         ln = math.hypot(b[0] - a[0], b[1] - a[1])
@@ -251,16 +254,20 @@ def career10():
                 mesh("Cylinder", [7, 0.038, 7], ASPHALT, shadows=False)]})
     palette = [(0.7, 0.25, 0.15), (0.15, 0.35, 0.6), (0.2, 0.5, 0.3), (0.75, 0.6, 0.15)]
     stacks = [(7, -2, 0, 2), (-7, -6, 0, 1), (-11, 3, 0, 3), (8, 14, 0, 2), (5, 22, 0, 1), (-20, 22, 0, 2),
-              (-8, 34, 90, 1), (9, 30, 0, 3), (-22, 6, 90, 2), (22, 2, 90, 2), (24, 26, 0, 3), (-26, 32, 90, 1)]
+              (-8, 34, 90, 1), (9, 30, 0, 3), (-22, 6, 90, 2), (22, 2, 90, 2), (24, 26, 0, 3), (-26, 32, 90, 1),
+              (-7, -44, 0, 2), (9, -56, 0, 1), (5, -30, 0, 3), (25, -32, 0, 2), (-6, -24, 90, 1), (24, -12, 90, 2),
+              (-20, -40, 0, 3), (-22, -60, 90, 1)]
     for i, (x, z, rot, h) in enumerate(stacks):
         kids.append(container(f"Container {i}", x, z, rot, palette[i % len(palette)], h))
     kids.append(crane("Crane", -22, 36, 0))
     for i, x in enumerate([-30, -18, -8, 8, 18, 30]):
         kids.append(bollard(f"Bollard {i}", x, QUAY_EDGE - 1.4))
-    for i, (x, z) in enumerate([(-5, -4), (5, 10), (-5, 28), (5, 38)]):
+    for i, (x, z) in enumerate([(-5, -64), (21, -30), (-5, -4), (5, 10), (-5, 28), (5, 38)]):
         kids.append(lamp(f"Lamp {i}", x, z, 180 if x > 0 else 0))
     # Hurdles stay well back from the water: anything that falls in fails the level.
     kids.append({"prefab": "kit/Cone", "name": "Cone 0", "position": [2.8, 0.41, 0]})
+    kids.append({"prefab": "kit/Cone", "name": "Cone 2", "position": [13.2, 0.41, -28]})
+    kids.append({"prefab": "kit/Barrel", "name": "Barrel 1", "position": [-2.6, 0.62, -60]})
     kids.append({"prefab": "kit/Cone", "name": "Cone 1", "position": [-13.8, 0.41, 27]})
     kids.append({"prefab": "kit/Barrel", "name": "Barrel 0", "position": [-14.5, 0.62, 20]})
     # The ramp from the quay up to the ship's stern.
@@ -290,12 +297,12 @@ def career10():
     kids += scatter(rnd, ["Building"], 10, (-150, 150, 240, 265), [lambda x, z: abs(x) < 8], "Far Building")
     for k in kids[-10:]:
         k["scale"] = [round(rnd.uniform(8, 16), 1), round(rnd.uniform(6, 22), 1), round(rnd.uniform(8, 14), 1)]
-    kids += scatter(rnd, ["Tree", "Pine"], 18, (-48, 48, -50, -15), [lambda x, z: abs(x) < 12], "Tree")
-    kids.append(route([(0, 0, -8), (0, 0, 4), (-11, 0, 16), (-11, 0, 24), (0, 0, 33), (0, 0, QUAY_EDGE - 2),
+    kids += scatter(rnd, ["Tree", "Pine"], 18, (-48, 48, -150, -102), [], "Tree")
+    kids.append(route([(0, 0, -70), (0, 0, -52), (16, 0, -38), (16, 0, -20), (0, 0, -8), (0, 0, 4), (-11, 0, 16), (-11, 0, 24), (0, 0, 33), (0, 0, QUAY_EDGE - 2),
                        (0, round(deck_y, 3), bay_z + 1.0)]))
     kids.append({"name": "Autopilot", "components": [{"class": "Autopilot", "fields": {
         "route": "Route", "cruiseKmh": 20, "cornerKmh": 8, "stopRadius": 2}}]})
-    kids.append({"name": "Main Camera", "position": [0, 6, -18], "components": [
+    kids.append({"name": "Main Camera", "position": [0, 6, -80], "components": [
         {"class": "Camera", "fields": {"fieldOfView": 58, "depth": 0}},
         {"class": "ChaseCamera", "fields": {"followDistance": 11, "height": 4.8}}]})
     return {"name": "Career 10", "children": kids}
