@@ -73,7 +73,8 @@ TEST_F(SdlInputTest, GamepadButtonsPressKeys) {
     Uint8 button;
     Key key;
   } cases[] = {{SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left}, {SDL_CONTROLLER_BUTTON_A, Key::Enter},
-               {SDL_CONTROLLER_BUTTON_START, Key::Escape}, {SDL_CONTROLLER_BUTTON_B, Key::Escape}};
+               {SDL_CONTROLLER_BUTTON_START, Key::Escape}, {SDL_CONTROLLER_BUTTON_B, Key::Escape},
+               {SDL_CONTROLLER_BUTTON_Y, Key::V}};
   for (const Case& c : cases) {
     SDL_Event e{};
     e.type = SDL_CONTROLLERBUTTONDOWN;
@@ -100,7 +101,9 @@ TEST_F(SdlInputTest, GamepadStickAndTriggersReachTheAxes) {
   axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
   axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed away from the player: up
   axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16384);
+  axis(SDL_CONTROLLER_AXIS_RIGHTX, -32768);
   frames(1);
+  EXPECT_FLOAT_EQ(rt.input().padAxis(PadAxis::RightX), -1);  // a stick, not a trigger: it goes below 0
   EXPECT_FLOAT_EQ(rt.input().padAxis(PadAxis::LeftX), 1);
   EXPECT_FLOAT_EQ(rt.input().padAxis(PadAxis::LeftY), 1);
   EXPECT_NEAR(rt.input().padAxis(PadAxis::RightTrigger), 0.5f, 1e-3f);
