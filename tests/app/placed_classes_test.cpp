@@ -32,12 +32,12 @@ const std::map<std::string, std::string>& onlyInCode() {
 const std::map<std::string, std::string>& waitingForTheirLevel() {
   static const std::map<std::string, std::string> list = {
       {"ControlPanel", "the helicopter's on-screen controls, in the Free ride helicopter level"},
-      {"ExitingCar", "the hand-over of a Career level that swaps vehicles by animation"},
+      {"ExitingCar", "Career level 9's soldier getting out at the command post"},
       {"FollowTargetCamera", "the Free ride helicopter level's camera"},
       {"HeliRotorController", "the helicopter's rotors"},
       {"HelicameraController", "the Free ride helicopter level's camera switch"},
       {"MobileHelicopterController", "the helicopter"},
-      {"TrailerConnector", "the cargo run's trailer"},
+      {"TrailerConnector", "a level that tows with a growing connector; level 1 couples with Playerrot, whose flag its goal needs"},
   };
   return list;
 }
