@@ -106,6 +106,30 @@ TEST_P(HudSafeArea, NoHudControlIsEverUnderABanner) {
   EXPECT_FLOAT_EQ(component<UiRect>("Canvas/GameUI/Pause").screenRect().y, pauseTopAlone);
 }
 
+// The notices that pop up over the driving view (damage, fuel, bonus, the
+// parking clock) move down with the HUD: with both top banners up none of
+// them lands on a banner or on a HUD plate, so the speed stays readable.
+TEST_P(HudSafeArea, NoticesStayClearOfTheBannersAndTheHudPlates) {
+  controller().RequestBannerAd();
+  controller().RequestBannerAd1();
+  run(1.5);
+  ASSERT_EQ(bannerRects().size(), 2u);
+  const char* plates[] = {"Canvas/GameUI/TimerPlate", "Canvas/GameUI/Fuel", "Canvas/GameUI/Health",
+                          "Canvas/GameUI/Speed", "Canvas/GameUI/Pause", "Canvas/GameUI/Settings"};
+  const char* notices[] = {"Canvas/Health Dialog", "Canvas/LowFuel", "Canvas/OutOfFuel", "Canvas/FuelFill",
+                           "Canvas/Bonus", "Canvas/WaitImage", "Canvas/Parking Timer"};
+  for (const char* notice : notices) {
+    at(notice).setActive(true);
+    frames(1);
+    services->ui().layout();
+    const ScreenRect& n = component<UiRect>(notice).screenRect();
+    for (const ScreenRect& b : bannerRects()) EXPECT_FALSE(overlap(n, b)) << notice << " under a banner";
+    for (const char* plate : plates)
+      EXPECT_FALSE(overlap(n, component<UiRect>(plate).screenRect())) << notice << " covers " << plate;
+    at(notice).setActive(false);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, HudSafeArea,
                          ::testing::Values(ScreenCase{"Wide", 1280, 720}, ScreenCase{"FourByThree", 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
