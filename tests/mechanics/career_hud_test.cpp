@@ -66,7 +66,8 @@ TEST_F(CareerHudTest, EveryLevelsVehicleShowsAHurdleHitOnTheHudAndTheNoticeClose
 }
 
 TEST_F(CareerHudTest, TheArrowRidesAboveTheVehicleAndPointsAtTheLevelsParkingSpot) {
-  for (int level : {4, 5}) {
+  // The jeep's spot on the truck's bed (4, 5), and the bays of the later levels; 11 is the open-water crossing.
+  for (int level : {4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15}) {
     SCOPED_TRACE("Career level " + std::to_string(level));
     play(level);
     spot_ = rt.find("Parking_B");
@@ -87,7 +88,7 @@ TEST_F(CareerHudTest, TheArrowRidesAboveTheVehicleAndPointsAtTheLevelsParkingSpo
 }
 
 TEST_F(CareerHudTest, ALevelWithoutAParkingSpotShowsNoArrow) {
-  for (int level : {0, 1, 2, 3}) {
+  for (int level : {0, 1, 2, 3, 11}) {
     SCOPED_TRACE("Career level " + std::to_string(level));
     play(level);
     EXPECT_EQ(component<CarArrow>("Objective Arrow").Target.get(), nullptr);
