@@ -24,6 +24,7 @@ constexpr int kMaxLights = 8;
 // Enough for the shadowed box in front of a 1280x720 view; made only once a
 // scene has something that casts a shadow.
 constexpr int kShadowSize = 1024;
+constexpr int kMinShadowSize = 256;
 // The 3D view's share of the screen's width and height on a CPU renderer,
 // where the frame's cost is nearly all per pixel; the UI stays sharp.
 constexpr float kCpuRenderScale = 0.5f;
@@ -409,10 +410,10 @@ struct Renderer::Gpu {
     glBindVertexArray(0);
   }
 
-  bool makeShadowMap() {
+  bool makeShadowMap(int size) {
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -435,6 +436,7 @@ struct Renderer::Gpu {
       shadowTex = shadowFbo = 0;
       shadowMapFailed = true;
     }
+    shadowSize = ok ? size : 0;
     return ok;
   }
 
@@ -546,7 +548,16 @@ struct Renderer::Gpu {
 
   // The shadow map is made the first time something casts a shadow: a
   // scene without (the menus) never pays for it.
-  bool ensureShadowMap() { return shadowFbo || (!shadowMapFailed && makeShadowMap()); }
+  // Remade when the size asked changes (the render scale did).
+  bool ensureShadowMap(int size) {
+    if (shadowFbo && shadowSize != size) {
+      glDeleteTextures(1, &shadowTex);
+      glDeleteFramebuffers(1, &shadowFbo);
+      shadowTex = shadowFbo = 0;
+    }
+    return shadowFbo || (!shadowMapFailed && makeShadowMap(size));
+  }
+  int shadowSize = 0;
   bool shadowMapFailed = false;
 
   const GpuMesh& meshFor(const MeshKey& key) {
@@ -671,6 +682,13 @@ void Renderer::setSamples(int samples) {
   samplesWanted_ = std::max(0, samples);
 }
 
+int Renderer::shadowMapSize(float renderScale) {
+  // A smaller view has bigger pixels: a shadow texel per pixel is enough.
+  int size = kShadowSize;
+  while (size > kMinShadowSize && size / 2 >= kShadowSize * std::min(1.0f, renderScale)) size /= 2;
+  return size;
+}
+
 float Renderer::automaticRenderScale(std::string_view glRenderer) {
   return automaticSamples(glRenderer) == 0 ? kCpuRenderScale : 1.0f;
 }
@@ -697,7 +715,7 @@ struct SunState {
 // round the spot ahead of the camera (so a camera looking down at a truck
 // spends the whole map on what it sees). Sizes go up in whole metres and the
 // box moves in whole texels, so shadow edges do not crawl as the camera moves.
-Mat4 shadowMatrix(const SunState& sun, const Camera& cam, float aspect) {
+Mat4 shadowMatrix(const SunState& sun, const Camera& cam, float aspect, int mapSize) {
   Vec3 dir = -sun.towardsSun;  // the way the light travels
   Vec3 up = std::abs(dir.y) > 0.95f ? Vec3::forward() : Vec3::up();
   Quat q = Quat::lookRotation(dir, up);
@@ -724,7 +742,7 @@ Mat4 shadowMatrix(const SunState& sun, const Camera& cam, float aspect) {
     float a = std::max(lo[i], box[i] - r), b = std::min(hi[i], box[i] + r);
     if (b <= a) a = box[i] - r, b = box[i] + r;
     half[i] = std::max(1.0f, std::ceil((b - a) * 0.5f));
-    float texel = 2 * half[i] / kShadowSize;
+    float texel = 2 * half[i] / static_cast<float>(mapSize);
     mid[i] = std::floor((a + b) * 0.5f / texel) * texel;
   }
   Vec3 centre = right * mid[0] + upv * mid[1] + dir * dot(camPos, dir);
@@ -863,9 +881,11 @@ void Renderer::render() {
       views.emplace_back(cam->projection(aspect) * cam->view());
   const Camera& main = mainCamera(f.cameras);
   fr.shadows = fr.sun.shadows && fr.sun.towardsSun.y > 0.02f &&
-               std::any_of(f.batches.begin(), f.batches.end(), castsShadow) && gpu_->ensureShadowMap();
+               std::any_of(f.batches.begin(), f.batches.end(), castsShadow) &&
+               gpu_->ensureShadowMap(shadowMapSize(renderScale_));
   if (fr.shadows)
-    fr.shadowViewProj = shadowMatrix(fr.sun, main, std::max(1e-3f, viewportAspect(main, fr.width, fr.height)));
+    fr.shadowViewProj = shadowMatrix(fr.sun, main, std::max(1e-3f, viewportAspect(main, fr.width, fr.height)),
+                                     gpu_->shadowSize);
   ViewVolume shadowBox(fr.shadowViewProj);
   stats_.culled = gpu_->upload(f, views, fr.shadows ? &shadowBox : nullptr);
   glEnable(GL_DEPTH_TEST);
@@ -898,7 +918,7 @@ void Renderer::shadowPass(Frame& fr) {
   Gpu& g = *gpu_;
   const FrameScene& f = fr.scene;
   glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-  glViewport(0, 0, kShadowSize, kShadowSize);
+  glViewport(0, 0, g.shadowSize, g.shadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
   glUseProgram(g.depthProgram);
   glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, fr.shadowViewProj.m);

@@ -60,6 +60,9 @@ class Renderer : public System {
   // frame costs about the same for every pixel drawn.
   static float automaticRenderScale(std::string_view glRenderer);
   float renderScale() const { return renderScale_; }
+  // Side of the shadow map at this render scale: 1024 at full size, halved
+  // with the view (256 at least).
+  static int shadowMapSize(float renderScale);
   // The size the last frame's 3D view was drawn at.
   int drawnWidth() const { return drawnWidth_; }
   int drawnHeight() const { return drawnHeight_; }

@@ -605,5 +605,15 @@ TEST(AutomaticRenderScale, HalfOnACpuRendererFullOnAGraphicsCard) {
   for (const Case& c : cases) EXPECT_EQ(Renderer::automaticRenderScale(c.renderer), c.scale) << c.renderer;
 }
 
+// A smaller view has bigger pixels: the shadow map shrinks with it in
+// powers of two, to a floor.
+TEST(ShadowMapSize, HalvedWithTheViewToAFloor) {
+  struct Case {
+    float scale;
+    int size;
+  } cases[] = {{1.0f, 1024}, {0.75f, 1024}, {0.5f, 512}, {0.4f, 512}, {0.25f, 256}, {0.1f, 256}, {2.0f, 1024}};
+  for (const Case& c : cases) EXPECT_EQ(Renderer::shadowMapSize(c.scale), c.size) << c.scale;
+}
+
 }  // namespace
 }  // namespace ih
