@@ -103,8 +103,8 @@ void MenuKeys::onLateFrame() {
   bool modalUp = false;
   for (const Ref<SceneObject>& m : modals)
     if (m && m->activeInHierarchy()) modalUp = true;
-  if (!ready(at_)) at_ = firstReady();
-  if (!modalUp) {
+  if (firstOnly || !ready(at_)) at_ = firstReady();
+  if (!modalUp && !firstOnly) {
     const Input& in = input();
     auto pressIfReady = [](const Ref<Button>& b) {
       if (b && b->enabled() && b->interactable && b->object().activeInHierarchy()) b->Press();

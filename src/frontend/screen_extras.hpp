@@ -89,7 +89,9 @@ class ShownCaption : public Behaviour {
 // away the highlight returns to the first one that can be pressed, so a
 // screen lists its main action first. Escape is the canvas's back button.
 // While one of `modals` is up (a message, the loading screen) the keys are
-// left to it.
+// left to it. With `firstOnly` the highlight is always the first button that
+// can be pressed and Up / Down leave it be: panels that stack over each other
+// list the upper one first, so Enter presses what the player sees.
 class MenuKeys : public Behaviour {
  public:
   IH_COMPONENT(MenuKeys)
@@ -98,6 +100,7 @@ class MenuKeys : public Behaviour {
   Ref<Button> left;
   Ref<Button> right;
   std::vector<Ref<SceneObject>> modals;
+  bool firstOnly = false;
 
   void onStart() override;
   void onLateFrame() override;
@@ -111,6 +114,7 @@ class MenuKeys : public Behaviour {
     d.field("left", &MenuKeys::left);
     d.field("right", &MenuKeys::right);
     d.field("modals", &MenuKeys::modals);
+    d.field("firstOnly", &MenuKeys::firstOnly);
   }
 
  private:

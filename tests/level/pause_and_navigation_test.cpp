@@ -348,3 +348,77 @@ TEST_F(PauseTest, TheStoreLinksOpenTheirSettingsWithAClick) {
 
 }  // namespace
 }  // namespace ih::testing
+
+namespace ih::testing {
+namespace {
+
+// Enter (a gamepad's A) presses each panel's way on, as a click on it does:
+// a player without a pointer is never left standing on a panel.
+enum class Panel { Complete, GameCompleted, Failed, Pause, SettingsOverPause };
+
+struct PanelEnterCase {
+  const char* name;
+  Panel panel;
+  int level;
+};
+
+void PrintTo(const PanelEnterCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelEnter : public PauseTest, public ::testing::WithParamInterface<PanelEnterCase> {};
+
+TEST_P(PanelEnter, EnterPressesThePanelsMainButton) {
+  const PanelEnterCase& c = GetParam();
+  play();
+  setInt(keys::LevelNumber, c.level);
+  switch (c.panel) {
+    case Panel::Complete:
+    case Panel::GameCompleted:
+      gm().LevelCompleted();
+      run(1.5);
+      ASSERT_EQ(active("Canvas/GameCompleted"), c.panel == Panel::GameCompleted);
+      break;
+    case Panel::Failed:
+      gm().LevelFailed();
+      run(2.5);
+      ASSERT_TRUE(active("Canvas/ObjectiveFailed"));
+      break;
+    case Panel::Pause:
+      ASSERT_TRUE(click("Canvas/GameUI/Pause"));
+      break;
+    case Panel::SettingsOverPause:
+      ASSERT_TRUE(click("Canvas/GameUI/Pause"));
+      ASSERT_TRUE(click("Canvas/PausePanel/Box/Settings"));
+      break;
+  }
+  press(Key::Enter);
+  switch (c.panel) {
+    case Panel::Complete:
+    case Panel::GameCompleted:
+      EXPECT_EQ(getInt(keys::LevelNumber), c.level + 1) << "Next";
+      EXPECT_TRUE(active("Loading"));
+      break;
+    case Panel::Failed:
+      EXPECT_EQ(getInt(keys::LevelNumber), c.level);
+      EXPECT_TRUE(active("Loading")) << "Restart reloads the level";
+      break;
+    case Panel::Pause:
+      EXPECT_FALSE(active("Canvas/PausePanel")) << "Resume";
+      EXPECT_TRUE(active("Canvas/GameUI"));
+      break;
+    case Panel::SettingsOverPause:
+      EXPECT_FALSE(active("Canvas/SettingPanel")) << "OK";
+      EXPECT_TRUE(active("Canvas/PausePanel"));
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, PanelEnter,
+                         ::testing::Values(PanelEnterCase{"Complete", Panel::Complete, 5},
+                                           PanelEnterCase{"GameCompleted", Panel::GameCompleted, 15},
+                                           PanelEnterCase{"Failed", Panel::Failed, 3},
+                                           PanelEnterCase{"Pause", Panel::Pause, 0},
+                                           PanelEnterCase{"SettingsOverPause", Panel::SettingsOverPause, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ih::testing
