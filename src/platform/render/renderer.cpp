@@ -855,7 +855,12 @@ void Renderer::render() {
   fr.width = fr.screenWidth;
   fr.height = fr.screenHeight;
   if (!f.cameras.empty()) {
-    scaled = renderScale_ < 1 && !gpu_->small.failed;
+    // A view that is only cleared to a colour (a menu's backdrop) gains
+    // nothing from a smaller picture and would pay for stretching it.
+    bool perPixelWork = !f.batches.empty() || !f.lights.empty() ||
+                        std::any_of(f.cameras.begin(), f.cameras.end(),
+                                    [](const Camera* c) { return c->clearFlags == CameraClear::Sky; });
+    scaled = renderScale_ < 1 && !gpu_->small.failed && perPixelWork;
     if (scaled) {
       fr.width = std::max(1, static_cast<int>(std::lround(fr.screenWidth * renderScale_)));
       fr.height = std::max(1, static_cast<int>(std::lround(fr.screenHeight * renderScale_)));
