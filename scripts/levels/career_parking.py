@@ -22,7 +22,7 @@ import sys
 MAT_ROAD = {"color": [0.55, 0.55, 0.58, 1], "texture": "asphalt", "tiling": [10, 10]}
 MAT_BARRIER = {"color": [0.82, 0.82, 0.8, 1], "texture": "concrete", "tiling": [2, 1]}
 MAT_LINE = {"color": [0.95, 0.95, 0.92, 1]}
-MAT_CRATE = {"color": [0.65, 0.48, 0.28, 1], "texture": "checker", "tiling": [1.1, 1.1]}
+MAT_CRATE = {"color": [1, 1, 1, 1], "texture": "planks", "tiling": [1.1, 1.1]}
 MAT_PAINT = {"color": [0.98, 0.85, 0.15, 1], "emission": [0.25, 0.2, 0, 1]}
 
 # The HUD the player vehicle's status reports to, as level 0 wires it.

@@ -10,7 +10,7 @@
 
 namespace ih {
 
-enum class TexturePattern { None, Asphalt, Grass, Sand, Water, Camouflage, Concrete, Stripes, Checker, Tarmac, Soil, Count };
+enum class TexturePattern { None, Asphalt, Grass, Sand, Water, Camouflage, Concrete, Stripes, Checker, Tarmac, Soil, Windows, Planks, Count };
 
 struct Material {
   Color color{1, 1, 1, 1};

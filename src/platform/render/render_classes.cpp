@@ -7,7 +7,7 @@ namespace ih {
 namespace {
 constexpr const char* kPatternNames[] = {"none",   "asphalt",  "grass",   "sand",   "water",
                                          "camouflage", "concrete", "stripes", "checker",
-                                         "tarmac", "soil"};
+                                         "tarmac", "soil", "windows", "planks"};
 static_assert(std::size(kPatternNames) == static_cast<size_t>(TexturePattern::Count));
 }  // namespace
 

@@ -93,6 +93,31 @@ Color texel(TexturePattern p, float u, float v) {
       float grain = noise(u, v, 64, 12);
       return shade(Color::white(), 0.78f + 0.14f * n + 0.1f * grain);
     }
+    case TexturePattern::Windows: {
+      // A facade: four storeys of four windows a repeat, glass set in pale walls.
+      float cu = u * 4 - std::floor(u * 4), cv = v * 4 - std::floor(v * 4);
+      int col = static_cast<int>(u * 4), row = static_cast<int>(v * 4);
+      bool wall = cu < 0.16f || cu > 0.84f || cv < 0.2f || cv > 0.84f;
+      if (wall) return shade({0.86f, 0.83f, 0.77f, 1}, 0.9f + 0.15f * fractal(u, v, 16, 13));
+      bool sill = cv < 0.26f;
+      if (sill) return {0.62f, 0.60f, 0.56f, 1};
+      // Each pane its own shade, lighter towards the top where it catches the sky.
+      float pane = hash(col, row, 14);
+      Color glass = mix({0.16f, 0.22f, 0.30f, 1}, {0.42f, 0.52f, 0.62f, 1}, 0.25f + 0.5f * cv + 0.25f * pane);
+      bool mullion = std::abs(cu - 0.5f) < 0.025f;
+      return mullion ? Color{0.80f, 0.78f, 0.72f, 1} : glass;
+    }
+    case TexturePattern::Planks: {
+      // Boards with dark seams and wood grain along them: crates and pallets.
+      float board = v * 4 - std::floor(v * 4);
+      int index = static_cast<int>(v * 4);
+      float grain = noise(u, v, 32, 15 + index);
+      Color wood = shade({0.80f, 0.62f, 0.40f, 1}, 0.8f + 0.25f * hash(index, 0, 16) + 0.12f * grain);
+      bool seam = board < 0.05f;
+      bool frame = u < 0.06f || u > 0.94f;
+      if (frame) return shade({0.66f, 0.50f, 0.32f, 1}, 0.9f + 0.1f * grain);
+      return seam ? shade(wood, 0.45f) : wood;
+    }
     case TexturePattern::Count:
       break;
   }

@@ -49,6 +49,32 @@ TEST(TextureGen, ColouredPatternsLeanTheRightWay) {
   }
 }
 
+// A facade reads as windows, not a chessboard: dark glass inside pale walls,
+// four by four a repeat, the same at both edges so buildings tile.
+TEST(TextureGen, WindowsAreDarkPanesSetInPaleWalls) {
+  TextureImage t = generateTexture(TexturePattern::Windows, 256);
+  const int cell = 256 / 4;
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      int x0 = col * cell, y0 = row * cell;
+      float wall = brightness(t.at(x0 + cell / 20, y0 + cell / 2));   // left of the pane
+      float glass = brightness(t.at(x0 + cell / 3, y0 + cell * 6 / 10));
+      EXPECT_GT(wall, 0.7f) << row << "," << col;
+      EXPECT_LT(glass, 0.5f) << row << "," << col;
+      EXPECT_GT(t.at(x0 + cell / 3, y0 + cell * 6 / 10).b, t.at(x0 + cell / 3, y0 + cell * 6 / 10).r) << "glass is bluish";
+    }
+}
+
+TEST(TextureGen, PlanksHaveDarkSeamsBetweenBoards) {
+  TextureImage t = generateTexture(TexturePattern::Planks, 256);
+  for (int board = 0; board < 4; ++board) {
+    int y = board * 64;
+    float seam = brightness(t.at(128, y + 1)), wood = brightness(t.at(128, y + 32));
+    EXPECT_LT(seam, wood * 0.7f) << "board " << board;
+    EXPECT_GT(t.at(128, y + 32).r, t.at(128, y + 32).b + 0.15f) << "wood is brown";
+  }
+}
+
 TEST(TextureGen, CheckerAlternatesAndTilesAcrossTheEdge) {
   TextureImage t = generateTexture(TexturePattern::Checker, 64);
   float a = brightness(t.at(2, 2)), b = brightness(t.at(10, 2)), c = brightness(t.at(10, 10));
