@@ -110,7 +110,10 @@ def level(n, layout):
                           "material": {"color": [1, 0.8, 0.1, 1], "emission": [0.4, 0.3, 0, 1]},
                           "castShadows": False}}]}]},
                      {"name": "Headlights", "active": False, "children": [
-                         lamp("Lamp L", [-0.8, 1.1, 3.3]), lamp("Lamp R", [0.8, 1.1, 3.3])]}]})
+                         lamp("Lamp L", [-0.8, 1.1, 3.3]), lamp("Lamp R", [0.8, 1.1, 3.3])]}]
+                 + ([{"name": "Hitch", "position": [0, 0.9, -3.9], "components": [
+                     {"class": "BoxCollider", "fields": {"size": [1.6, 1.2, 1.2], "isTrigger": True}},
+                     {"class": "TrailerConnector"}]}] if layout.get("hitch") else [])})
     kids.append({"name": "Route", "children": [{"name": f"M{i}", "position": [p[0], 0, p[1]]}
                                                 for i, p in enumerate([(pts[0][0], pts[0][1] - 5)] + pts)]})
     kids.append({"name": "Autopilot", "components": [{"class": "Autopilot", "fields": dict(
@@ -218,7 +221,10 @@ LEVELS = {
         "checkpoints": [1, 2, 3, 4, 5, 6],
         "scatter": 90, "scenery": ["Pine", "Pine", "Pine", "Tree", "Rock"],
         "autopilot": {"cruiseKmh": 38, "cornerKmh": 16},
-        "extras": [water("Stream", 30, 125, 26, 12), police_car("Police Car", 107, 150, -90)],
+        "extras": [water("Stream", 30, 125, 26, 12), police_car("Police Car", 107, 150, -90),
+                   # A gun parked behind the start: back onto it and the truck's hitch tows it along.
+                   {"prefab": "vehicles/Howitzer", "name": "Parked Gun", "position": [0, 0.9, -20]}],
+        "hitch": True,
     },
 }
 

@@ -30,15 +30,7 @@ const std::map<std::string, std::string>& onlyInCode() {
 // Built and tested, waiting for the level whose objects will carry them; an
 // entry is taken off once that level places the class.
 const std::map<std::string, std::string>& waitingForTheirLevel() {
-  static const std::map<std::string, std::string> list = {
-      {"ControlPanel", "the helicopter's on-screen controls, in the Free ride helicopter level"},
-      {"ExitingCar", "Career level 9's soldier getting out at the command post"},
-      {"FollowTargetCamera", "the Free ride helicopter level's camera"},
-      {"HeliRotorController", "the helicopter's rotors"},
-      {"HelicameraController", "the Free ride helicopter level's camera switch"},
-      {"MobileHelicopterController", "the helicopter"},
-      {"TrailerConnector", "a level that tows with a growing connector; level 1 couples with Playerrot, whose flag its goal needs"},
-  };
+  static const std::map<std::string, std::string> list = {};
   return list;
 }
 
@@ -85,6 +77,8 @@ TEST(PlacedClasses, EveryRegisteredBehaviourIsInAShippedSceneOrPrefab) {
 TEST(PlacedClasses, TheCodeOnlyListNamesRegisteredBehavioursThatAreReallyNowhere) {
   registerAllClasses();
   std::set<std::string> placed = classesInShippedFiles();
+  for (const auto& [name, reason] : waitingForTheirLevel())
+    EXPECT_FALSE(placed.count(name)) << name << " is placed now; take it off the waiting list in " << __FILE__;
   for (const auto& [name, reason] : onlyInCode()) {
     const ClassInfo* info = ClassRegistry::global().find(name);
     ASSERT_NE(info, nullptr) << name << " is not registered";
