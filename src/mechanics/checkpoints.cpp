@@ -154,6 +154,12 @@ void VehicleMarker::onFrame() {
   VehicleController* v = VehicleController::activePlayerVehicle();
   if (v) transform().setPosition(v->transform().position() + Vec3::up() * height);
   bool pointing = v && arrow && arrow->Target && arrow->Target->activeInHierarchy();
+  if (pointing) {
+    // Over the spot the arrow would point straight down into the vehicle;
+    // there the bay's lines and the countdown say all it could.
+    Vec3 d = arrow->Target->transform().position() - v->transform().position();
+    pointing = d.x * d.x + d.z * d.z > arrivedWithin * arrivedWithin;
+  }
   if (shape && shape->activeSelf() != pointing) shape->setActive(pointing);
 }
 

@@ -126,7 +126,8 @@ class CarArrow : public Behaviour {
 // the player drives (a hand-over changes it), so one scene-wide arrow serves
 // every level of a gameplay scene. `shape` shows only while `arrow` has a
 // target to point at: a level without a "Parking_B" shows no arrow rather
-// than one pointing nowhere. Placed before the CarArrow on its object, so the
+// than one pointing nowhere, and within `arrivedWithin` metres of the
+// target (level distance) it hides as the vehicle has arrived. Placed before the CarArrow on its object, so the
 // arrow turns from where it stands this frame.
 class VehicleMarker : public Behaviour {
  public:
@@ -134,6 +135,7 @@ class VehicleMarker : public Behaviour {
   Ref<CarArrow> arrow;
   Ref<SceneObject> shape;
   float height = 5.2f;
+  float arrivedWithin = 6.0f;
 
   void onFrame() override;
 
@@ -142,6 +144,7 @@ class VehicleMarker : public Behaviour {
     d.field("arrow", &VehicleMarker::arrow);
     d.field("shape", &VehicleMarker::shape);
     d.field("height", &VehicleMarker::height);
+    d.field("arrivedWithin", &VehicleMarker::arrivedWithin);
   }
 };
 

@@ -84,6 +84,13 @@ TEST_F(CareerHudTest, TheArrowRidesAboveTheVehicleAndPointsAtTheLevelsParkingSpo
     frames(2);
     EXPECT_LT(distance(positionOf("Objective Arrow") - Vec3::up() * 5.2f, driven().transform().position()), 0.5f);
     EXPECT_LT(arrowOff(), 0.5f);
+    // On the spot it has arrived: no arrow pointing down into the vehicle. Off it again, the arrow is back.
+    driven().placeAt(spot_->transform().position() + Vec3{1.5f, 0.5f, 0}, Quat::identity());
+    frames(2);
+    EXPECT_FALSE(active("Objective Arrow/Shape"));
+    driven().placeAt(spot_->transform().position() + Vec3{0, 0.5f, -12}, Quat::identity());
+    frames(2);
+    EXPECT_TRUE(active("Objective Arrow/Shape"));
   }
 }
 
