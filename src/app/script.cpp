@@ -456,6 +456,13 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
     a.on = *want;
     return true;
   };
+  // PATH WORD: the word (a text pattern, a picture's name) in `pattern`.
+  static constexpr auto pathAndWord = [](R& r, C c, size_t at, size_t count, Args& a) {
+    if (!need(r, c, at, count, 2)) return false;
+    a.name = c.words[at + 1];
+    a.pattern = c.words[at + 2];
+    return true;
+  };
   static constexpr auto matches = [](const std::string& pattern, const std::string& text) {
     return isPattern(pattern) ? wildcardMatch(pattern, text) : text == pattern;
   };
@@ -547,12 +554,7 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          return active == a.on;
        }},
       {"text",
-       [](R& r, C c, size_t at, size_t count, Args& a) {
-         if (!need(r, c, at, count, 2)) return false;
-         a.name = c.words[at + 1];
-         a.pattern = c.words[at + 2];
-         return true;
-       },
+       pathAndWord,
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
          SceneObject* o = r.object(a.name);
          if (!o) {
@@ -662,12 +664,7 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
        }},
       {"picture",
        // picture PATH NAME: the image on PATH shows the built-in picture NAME.
-       [](R& r, C c, size_t at, size_t count, Args& a) {
-         if (!need(r, c, at, count, 2)) return false;
-         a.name = c.words[at + 1];
-         a.pattern = c.words[at + 2];
-         return true;
-       },
+       pathAndWord,
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
          SceneObject* o = r.object(a.name);
          auto shown = o && r.hooks_.picture ? r.hooks_.picture(*o) : std::nullopt;
