@@ -48,7 +48,7 @@ fi
 # report, so no suppression can name it: they run with memory errors and
 # undefined behaviour checked, leaks not. Every other test is checked for
 # leaks too. A new test that draws belongs in this pattern.
-windowed='Screenshot|[Pp]ictures|AntiAliasing|inspector_overview_camera'
+windowed='Screenshot|[Pp]ictures|AntiAliasing|RenderScale|inspector_overview_camera'
 status=0
 ASAN_OPTIONS="detect_leaks=1:$asan" "${run[@]}" -E "$windowed" || status=$?
 ASAN_OPTIONS="detect_leaks=0:$asan" "${run[@]}" -R "$windowed" || status=$?
