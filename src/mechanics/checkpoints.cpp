@@ -150,15 +150,39 @@ void CarArrow::onFrame() {
   if (Target) transform().lookAt(Target->transform().position(), Vec3::up());
 }
 
+namespace {
+SceneObject* firstActiveTagged(SceneObject& o, const std::string& tag) {
+  if (!o.activeInHierarchy()) return nullptr;
+  if (o.compareTag(tag)) return &o;
+  for (const auto& c : o.children())
+    if (SceneObject* found = firstActiveTagged(*c, tag)) return found;
+  return nullptr;
+}
+}  // namespace
+
+SceneObject* VehicleMarker::pointedAt() {
+  if (arrow && arrow->Target && arrow->Target->activeInHierarchy()) return arrow->Target.get();
+  if (!levels || goalTag.empty()) return nullptr;
+  // The goal is looked up again when the level changes what is shown, at
+  // most every half second of frames: a level is a few hundred objects.
+  if (goal_ && goal_->activeInHierarchy()) return goal_.get();
+  if (lookAgainIn_-- > 0) return nullptr;
+  lookAgainIn_ = 30;
+  goal_ = firstActiveTagged(*levels, goalTag);
+  return goal_.get();
+}
+
 void VehicleMarker::onFrame() {
   VehicleController* v = VehicleController::activePlayerVehicle();
   if (v) transform().setPosition(v->transform().position() + Vec3::up() * height);
-  bool pointing = v && arrow && arrow->Target && arrow->Target->activeInHierarchy();
+  SceneObject* target = v ? pointedAt() : nullptr;
+  bool pointing = target != nullptr;
   if (pointing) {
     // Over the spot the arrow would point straight down into the vehicle;
     // there the bay's lines and the countdown say all it could.
-    Vec3 d = arrow->Target->transform().position() - v->transform().position();
+    Vec3 d = target->transform().position() - v->transform().position();
     pointing = d.x * d.x + d.z * d.z > arrivedWithin * arrivedWithin;
+    if (!arrow || target != arrow->Target.get()) transform().lookAt(target->transform().position(), Vec3::up());
   }
   if (shape && shape->activeSelf() != pointing) shape->setActive(pointing);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/behaviour.hpp"
@@ -129,23 +130,38 @@ class CarArrow : public Behaviour {
 // than one pointing nowhere, and within `arrivedWithin` metres of the
 // target (level distance) it hides as the vehicle has arrived. Placed before the CarArrow on its object, so the
 // arrow turns from where it stands this frame.
+//
+// Where the arrow has no "Parking_B" to point at, it points at the shown
+// level's goal instead: the first active object under `levels` tagged
+// `goalTag` (the finish), so every level has a direction to follow. The
+// arrow's own target is left as it is.
 class VehicleMarker : public Behaviour {
  public:
   IH_COMPONENT(VehicleMarker)
   Ref<CarArrow> arrow;
   Ref<SceneObject> shape;
+  Ref<SceneObject> levels;
+  std::string goalTag = "Finish";
   float height = 5.2f;
   float arrivedWithin = 6.0f;
 
   void onFrame() override;
+  // What the arrow points at this frame: its own target, else the level's goal.
+  SceneObject* pointedAt();
 
   template <class D>
   static void describe(D& d) {
     d.field("arrow", &VehicleMarker::arrow);
     d.field("shape", &VehicleMarker::shape);
+    d.field("levels", &VehicleMarker::levels);
+    d.field("goalTag", &VehicleMarker::goalTag);
     d.field("height", &VehicleMarker::height);
     d.field("arrivedWithin", &VehicleMarker::arrivedWithin);
   }
+
+ private:
+  Ref<SceneObject> goal_;
+  int lookAgainIn_ = 0;
 };
 
 }  // namespace ih

@@ -94,12 +94,19 @@ TEST_F(CareerHudTest, TheArrowRidesAboveTheVehicleAndPointsAtTheLevelsParkingSpo
   }
 }
 
-TEST_F(CareerHudTest, ALevelWithoutAParkingSpotShowsNoArrow) {
+TEST_F(CareerHudTest, ALevelWithoutAParkingSpotPointsAtItsFinishInstead) {
   for (int level : {0, 1, 2, 3, 11}) {
     SCOPED_TRACE("Career level " + std::to_string(level));
     play(level);
-    EXPECT_EQ(component<CarArrow>("Objective Arrow").Target.get(), nullptr);
-    EXPECT_FALSE(active("Objective Arrow/Shape"));
+    EXPECT_EQ(component<CarArrow>("Objective Arrow").Target.get(), nullptr) << "the arrow's own target stays unset";
+    SceneObject* finish = component<VehicleMarker>("Objective Arrow").pointedAt();
+    ASSERT_NE(finish, nullptr);
+    EXPECT_TRUE(finish->compareTag("Finish"));
+    EXPECT_EQ(finish->path().rfind("Levels/Level " + std::to_string(level) + "/", 0), 0u) << finish->path();
+    frames(2);
+    EXPECT_TRUE(active("Objective Arrow/Shape"));
+    spot_ = finish;
+    EXPECT_LT(arrowOff(), 0.5f);
   }
 }
 
