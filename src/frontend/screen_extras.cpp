@@ -69,22 +69,30 @@ void ShownCaption::onLateFrame() {
 
 // MenuKeys ------------------------------------------------------------------------
 
+UiWidget* MenuKeys::widget(int i) const {
+  if (i < 0 || i >= count()) return nullptr;
+  size_t n = buttons.size();
+  if (static_cast<size_t>(i) < n) return buttons[static_cast<size_t>(i)].get();
+  return toggles[static_cast<size_t>(i) - n].get();
+}
+
 bool MenuKeys::ready(int i) const {
-  if (i < 0 || i >= static_cast<int>(buttons.size())) return false;
-  const Button* b = buttons[static_cast<size_t>(i)].get();
-  return b && b->enabled() && b->interactable && b->object().activeInHierarchy();
+  const UiWidget* w = widget(i);
+  return w && w->enabled() && w->interactable && w->object().activeInHierarchy();
 }
 
 int MenuKeys::firstReady() const {
-  for (int i = 0; i < static_cast<int>(buttons.size()); ++i)
+  for (int i = 0; i < count(); ++i)
     if (ready(i)) return i;
   return -1;
 }
 
-Button* MenuKeys::highlighted() const { return ready(at_) ? buttons[static_cast<size_t>(at_)].get() : nullptr; }
+Button* MenuKeys::highlighted() const { return ready(at_) ? dynamic_cast<Button*>(widget(at_)) : nullptr; }
+
+Toggle* MenuKeys::highlightedToggle() const { return ready(at_) ? dynamic_cast<Toggle*>(widget(at_)) : nullptr; }
 
 void MenuKeys::move(int direction) {
-  int n = static_cast<int>(buttons.size());
+  int n = count();
   for (int step = 1; step <= n; ++step) {
     int i = ((at_ + direction * step) % n + n) % n;
     if (ready(i)) {
@@ -99,32 +107,44 @@ void MenuKeys::onStart() {
   showHighlight();
 }
 
+void MenuKeys::onShow() {
+  armed_ = false;
+  showHighlight();
+}
+
 void MenuKeys::onLateFrame() {
+  // A button that hid this panel this frame must not move the highlight: it
+  // is where the player comes back to.
+  if (!object().activeInHierarchy()) return;
   bool modalUp = false;
   for (const Ref<SceneObject>& m : modals)
     if (m && m->activeInHierarchy()) modalUp = true;
   if (firstOnly || !ready(at_)) at_ = firstReady();
   if (!modalUp && !firstOnly) {
     const Input& in = input();
+    // Enter on a highlighted button is the UI's (the canvas's default
+    // button); a toggle is not a button, so it is flipped here.
+    if (Toggle* t = highlightedToggle(); t && armed_ && in.pressed(Key::Enter)) t->clicked();
     auto pressIfReady = [](const Ref<Button>& b) {
       if (b && b->enabled() && b->interactable && b->object().activeInHierarchy()) b->Press();
     };
-    if (in.pressed(Key::Left)) pressIfReady(left);
-    if (in.pressed(Key::Right)) pressIfReady(right);
+    if (in.pressed(Key::Left)) left ? pressIfReady(left) : move(-1);
+    if (in.pressed(Key::Right)) right ? pressIfReady(right) : move(1);
     if (in.pressed(Key::Down) || in.pressed(Key::Tab)) move(1);
     if (in.pressed(Key::Up)) move(-1);
     if (!ready(at_)) at_ = firstReady();
   }
   showHighlight();
+  armed_ = true;
 }
 
 void MenuKeys::showHighlight() {
-  Button* on = highlighted();
-  for (const Ref<Button>& b : buttons)
-    if (b)
-      if (SceneObject* mark = b->object().child("Selected"))
-        if (mark->activeSelf() != (b.get() == on)) mark->setActive(b.get() == on);
-  if (canvas) canvas->defaultButton = on;
+  const UiWidget* on = ready(at_) ? widget(at_) : nullptr;
+  for (int i = 0; i < count(); ++i)
+    if (const UiWidget* w = widget(i))
+      if (SceneObject* mark = w->object().child("Selected"))
+        if (mark->activeSelf() != (w == on)) mark->setActive(w == on);
+  if (canvas) canvas->defaultButton = highlighted();
 }
 
 }  // namespace ih

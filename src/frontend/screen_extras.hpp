@@ -82,35 +82,42 @@ class ShownCaption : public Behaviour {
 };
 
 // Left and Right press the `left` and `right` buttons (the screen's own
-// arrows, so a key does exactly what a click does). Up, Down and Tab move a
-// highlight through `buttons`, skipping the ones that cannot be pressed; the
-// highlighted one shows its "Selected" child and is what Enter presses (it
-// becomes the canvas's default button). When the highlighted button goes
-// away the highlight returns to the first one that can be pressed, so a
-// screen lists its main action first. Escape is the canvas's back button.
-// While one of `modals` is up (a message, the loading screen) the keys are
-// left to it. With `firstOnly` the highlight is always the first button that
-// can be pressed and Up / Down leave it be: panels that stack over each other
-// list the upper one first, so Enter presses what the player sees.
+// arrows, so a key does exactly what a click does); a screen without them
+// moves the highlight with Left and Right as well. Up, Down and Tab move a
+// highlight through `buttons`, then `toggles`, skipping the ones that cannot
+// be pressed; the highlighted one shows its "Selected" child. A highlighted
+// button is what Enter presses (it becomes the canvas's default button); a
+// highlighted toggle is flipped by Enter. When the highlighted one goes away
+// the highlight returns to the first one that can be pressed, so a screen
+// lists its main action first. While
+// one of `modals` is up (a message, the loading screen) the keys are left to
+// it. With `firstOnly` the highlight is always the first button that can be
+// pressed and Up / Down leave it be: panels that stack over each other list
+// the upper one first, so Enter presses what the player sees.
 class MenuKeys : public Behaviour {
  public:
   IH_COMPONENT(MenuKeys)
   Ref<Canvas> canvas;
   std::vector<Ref<Button>> buttons;
+  std::vector<Ref<Toggle>> toggles;
   Ref<Button> left;
   Ref<Button> right;
   std::vector<Ref<SceneObject>> modals;
   bool firstOnly = false;
 
   void onStart() override;
+  void onShow() override;
   void onLateFrame() override;
-  // The highlighted button, or none.
+  // The highlighted button, or none (also while a toggle is highlighted).
   Button* highlighted() const;
+  // The highlighted toggle, or none.
+  Toggle* highlightedToggle() const;
 
   template <class D>
   static void describe(D& d) {
     d.field("canvas", &MenuKeys::canvas);
     d.field("buttons", &MenuKeys::buttons);
+    d.field("toggles", &MenuKeys::toggles);
     d.field("left", &MenuKeys::left);
     d.field("right", &MenuKeys::right);
     d.field("modals", &MenuKeys::modals);
@@ -118,11 +125,17 @@ class MenuKeys : public Behaviour {
   }
 
  private:
+  int count() const { return static_cast<int>(buttons.size() + toggles.size()); }
+  // The widget at highlight position i: buttons first, then toggles.
+  UiWidget* widget(int i) const;
   bool ready(int i) const;
   int firstReady() const;
   void move(int direction);
   void showHighlight();
   int at_ = -1;
+  // Set once a frame has passed with this object shown: the Enter that showed
+  // it (pressing a button on another panel) must not also flip a toggle here.
+  bool armed_ = false;
 };
 
 }  // namespace ih

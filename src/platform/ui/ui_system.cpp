@@ -263,6 +263,10 @@ Button* UiSystem::focusedButton() const {
 
 void UiSystem::routeKeys() {
   Input& in = rt_.input();
+  // Moving with the keys hands Enter back to the highlight a screen keeps in
+  // its canvas's default button, away from the last button clicked.
+  for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right, Key::Tab})
+    if (in.pressed(k)) focus_.reset();
   if (in.pressed(Key::Enter))
     if (Button* b = focusedButton()) pressButton(*b);
   if (in.pressed(Key::Escape)) {
