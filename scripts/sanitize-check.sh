@@ -9,14 +9,16 @@
 #   ./scripts/sanitize-check.sh --unit          the runtime's unit tests only
 #   ./scripts/sanitize-check.sh -R store        the tests ctest -R picks
 #
-# -O1 with line tables only: the reports keep their files and lines, and the
-# whole tree builds within CI's time on two cores.
+# Built with clang, so that this one tree is also the check that the code
+# takes the other compiler (phones' toolchains are clang-based). -O1 with line
+# tables only: the reports keep their files and lines, and the whole tree
+# builds within CI's time on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 dir=build-asan
 flags="-O1 -g1 -DNDEBUG"
-config=(-DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS=$flags" -DIH_SANITIZE=ON -DIH_BENCHMARKS=OFF)
+config=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS=$flags" -DIH_SANITIZE=ON -DIH_BENCHMARKS=OFF)
 # --unit: the folders whose tests need no physics, renderer, UI or game: the
 # store, the log, the data folder, scene, prefab and JSON loading, and
 # analytics.
