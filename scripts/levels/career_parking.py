@@ -556,12 +556,17 @@ def level15():
     kids.append(water("River", 100, 560, 700, 30, y=0.005))
     kids.append(box("Bridge Deck", [20, 0.03, 560], [13, 0.06, 46], {"color": [0.5, 0.45, 0.4, 1],
                     "texture": "concrete", "tiling": [2, 4]}, rot=heading(pts[5], pts[6]), collider=False))
-    # checkpoints: time and fuel on the way
+    # checkpoints: time and fuel on the way, shown one at a time by their
+    # chain so that each pays once (backing through a passed one gives nothing)
+    gates = []
     for i, k in enumerate([1, 4, 8, 11]):
         a, b = pts[k], pts[k + 1]
         x, z = a[0] + (b[0] - a[0]) * 0.5, a[1] + (b[1] - a[1]) * 0.5
-        kids.append({"prefab": "kit/Checkpoint", "name": f"Checkpoint {i}", "tag": "checkpoint",
-                     "position": r3([x, 0, z]), "rotation": [0, round(heading(a, b), 3), 0]})
+        gates.append({"prefab": "kit/Checkpoint", "name": f"Checkpoint {i}", "tag": "checkpoint",
+                      "position": r3([x, 0, z]), "rotation": [0, round(heading(a, b), 3), 0],
+                      "components": [{"class": "CheckpointFree"}]})
+    kids.append({"name": "Checkpoints", "components": [{"class": "CheckpointManager", "fields": {
+        "checkpoints": [f"Checkpoints/{g['name']}" for g in gates]}}], "children": gates})
     # the fuel station half-way, on the road
     kids.append(kit("FuelStation", "Fuel Station", -20, 470, 0))
     # hurdles along the way, off the centre line

@@ -90,6 +90,58 @@ TEST_F(VehicleStatusTest, TwoCheckpointsWithinOnePointFiveSecondsBothCount) {
   EXPECT_FALSE(active("Canvas/Bonus"));
 }
 
+// Each Career level's checkpoints, in driving order.
+struct CheckpointRun {
+  int level;
+  std::vector<std::string> gates;  // under "Levels/Level N/"
+};
+
+class CheckpointsPayOnce : public VehicleStatusTest, public ::testing::WithParamInterface<CheckpointRun> {};
+
+// One gate shows at a time and goes once passed: backing through a passed
+// gate again must not pay its time and fuel a second time.
+TEST_P(CheckpointsPayOnce, OneShowsAtATimeAndAPassedOneGivesNothingMore) {
+  const CheckpointRun& c = GetParam();
+  const std::string level = "Levels/Level " + std::to_string(c.level) + "/";
+  firstRunKeys(kCareer, c.level);
+  setInt(keys::LevelCompleted, 16);
+  load("GamePlay");
+  closeBriefing();
+  VehicleController& v = component<VehicleController>(level + "Player Truck");
+  v.usesFuel = false;
+  gm().isPause = true;
+  auto onlyShown = [&](size_t shown) {
+    for (size_t k = 0; k < c.gates.size(); ++k)
+      EXPECT_EQ(active(level + c.gates[k]), k == shown) << c.gates[k] << " with " << shown << " passed";
+  };
+  for (size_t i = 0; i < c.gates.size(); ++i) {
+    SCOPED_TRACE(c.gates[i]);
+    onlyShown(i);
+    const Vec3 gate = positionOf(level + c.gates[i]) + Vec3{0, 0.3f, 0};
+    gm().gameTime = 40;
+    v.fuel = 30;
+    v.placeAt(gate, Quat::identity());
+    run(0.1);
+    EXPECT_FLOAT_EQ(gm().gameTime, 60);
+    EXPECT_FLOAT_EQ(v.fuel, 40);
+    // Out above the gate and back through it.
+    v.placeAt(gate + Vec3{0, 40, 0}, Quat::identity());
+    run(0.1);
+    v.placeAt(gate, Quat::identity());
+    run(0.1);
+    EXPECT_FLOAT_EQ(gm().gameTime, 60);
+    EXPECT_FLOAT_EQ(v.fuel, 40);
+  }
+  onlyShown(c.gates.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Career, CheckpointsPayOnce,
+                         ::testing::Values(CheckpointRun{0, {"Checkpoint 1", "Checkpoint 2"}},
+                                           CheckpointRun{15,
+                                                         {"Checkpoints/Checkpoint 0", "Checkpoints/Checkpoint 1",
+                                                          "Checkpoints/Checkpoint 2", "Checkpoints/Checkpoint 3"}}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
 struct CapCase {
   const char* name;
   int mode;
