@@ -1,6 +1,8 @@
 #include "mechanics/checkpoints.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "level/finish_trigger.hpp"
 #include "level/game_manager.hpp"
@@ -10,6 +12,8 @@
 #include "platform/core/shown.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
+#include "platform/render/components.hpp"
+#include "platform/render/mesh_gen.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 #include "state/saved_keys.hpp"
 
@@ -172,9 +176,51 @@ SceneObject* VehicleMarker::pointedAt() {
   return goal_.get();
 }
 
+namespace {
+// Half the extent of a renderer's shape along each of its own axes.
+Vec3 halfExtent(const MeshRenderer& r) {
+  if (const auto& m = r.customMesh()) {
+    Vec3 lo = m->boundsMin, hi = m->boundsMax;
+    return {std::max(std::abs(lo.x), std::abs(hi.x)), std::max(std::abs(lo.y), std::abs(hi.y)),
+            std::max(std::abs(lo.z), std::abs(hi.z))};
+  }
+  Vec3 s = r.size * 0.5f;
+  switch (r.shape) {
+    case MeshShape::Cylinder:
+    case MeshShape::Capsule: return {s.x, s.y, s.x};
+    case MeshShape::Sphere: return {s.x, s.x, s.x};
+    case MeshShape::Plane: return {s.x, 0, s.z};
+    default: return s;
+  }
+}
+}  // namespace
+
+float VehicleMarker::heightAbove(VehicleController& v) {
+  // Measured in the vehicle's own frame, so a tilted or bouncing vehicle
+  // keeps the same figure; again every half second of frames, for parts a
+  // level adds to or takes from the vehicle.
+  if (measured_.get() != &v || measureAgainIn_-- <= 0) {
+    measured_ = &v;
+    measureAgainIn_ = 30;
+    top_ = 0;
+    std::vector<MeshRenderer*> parts;
+    v.object().getAllInChildren<MeshRenderer>(parts);
+    Transform& frame = v.transform();
+    for (MeshRenderer* r : parts) {
+      Transform& t = r->transform();
+      Vec3 h = halfExtent(*r);
+      for (int corner = 0; corner < 8; ++corner) {
+        Vec3 local{corner & 1 ? h.x : -h.x, corner & 2 ? h.y : -h.y, corner & 4 ? h.z : -h.z};
+        top_ = std::max(top_, frame.inverseTransformPoint(t.transformPoint(local)).y);
+      }
+    }
+  }
+  return std::max(height, top_ + clearance);
+}
+
 void VehicleMarker::onFrame() {
   VehicleController* v = VehicleController::activePlayerVehicle();
-  if (v) transform().setPosition(v->transform().position() + Vec3::up() * height);
+  if (v) transform().setPosition(v->transform().position() + Vec3::up() * heightAbove(*v));
   SceneObject* target = v ? pointedAt() : nullptr;
   bool pointing = target != nullptr;
   if (pointing) {

@@ -10,6 +10,8 @@
 
 namespace ih {
 
+class VehicleController;
+
 class GameControllerFree : public Behaviour {
  public:
   IH_COMPONENT(GameControllerFree)
@@ -124,7 +126,9 @@ class CarArrow : public Behaviour {
 };
 
 // VehicleMarker: carries its object `height` metres above whichever vehicle
-// the player drives (a hand-over changes it), so one scene-wide arrow serves
+// the player drives (a hand-over changes it), and at least `clearance` metres
+// above the top of that vehicle's own meshes (a ship's bridge and deck stand
+// far higher than a truck's cab), so one scene-wide arrow serves
 // every level of a gameplay scene. `shape` shows only while `arrow` has a
 // target to point at: a level without a "Parking_B" shows no arrow rather
 // than one pointing nowhere, and within `arrivedWithin` metres of the
@@ -143,9 +147,12 @@ class VehicleMarker : public Behaviour {
   Ref<SceneObject> levels;
   std::string goalTag = "Finish";
   float height = 5.2f;
+  float clearance = 1.5f;
   float arrivedWithin = 6.0f;
 
   void onFrame() override;
+  // Metres above the vehicle's origin the marker rides at for `v`.
+  float heightAbove(VehicleController& v);
   // What the arrow points at this frame: its own target, else the level's goal.
   SceneObject* pointedAt();
 
@@ -156,12 +163,16 @@ class VehicleMarker : public Behaviour {
     d.field("levels", &VehicleMarker::levels);
     d.field("goalTag", &VehicleMarker::goalTag);
     d.field("height", &VehicleMarker::height);
+    d.field("clearance", &VehicleMarker::clearance);
     d.field("arrivedWithin", &VehicleMarker::arrivedWithin);
   }
 
  private:
   Ref<SceneObject> goal_;
   int lookAgainIn_ = 0;
+  Ref<VehicleController> measured_;  // the vehicle `top_` was measured on
+  float top_ = 0;
+  int measureAgainIn_ = 0;
 };
 
 }  // namespace ih

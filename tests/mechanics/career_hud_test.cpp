@@ -9,6 +9,7 @@
 #include "mechanics/game_controller.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/render/components.hpp"
 
 namespace ih::testing {
 namespace {
@@ -75,14 +76,16 @@ TEST_F(CareerHudTest, TheArrowRidesAboveTheVehicleAndPointsAtTheLevelsParkingSpo
     EXPECT_EQ(spot_->path().rfind("Levels/Level " + std::to_string(level) + "/", 0), 0u) << spot_->path();
     EXPECT_EQ(component<CarArrow>("Objective Arrow").Target.get(), spot_);
     EXPECT_TRUE(active("Objective Arrow/Shape"));
-    Vec3 above = driven().transform().position() + Vec3::up() * 5.2f;
-    EXPECT_LT(distance(positionOf("Objective Arrow"), above), 0.01f);
+    Vec3 offset = positionOf("Objective Arrow") - driven().transform().position();
+    EXPECT_LT(std::hypot(offset.x, offset.z), 0.01f) << "straight above the vehicle";
+    EXPECT_GE(offset.y, 5.2f - 0.01f);
+    EXPECT_LT(offset.y, 8.0f) << "not lost in the sky";
     EXPECT_LT(arrowOff(), 0.5f);
     // Driven elsewhere, it follows and turns to the spot again the same frame.
     Vec3 aside = driven().transform().position() + Vec3{25, 0, -10};
     driven().placeAt(aside, Quat::identity());
     frames(2);
-    EXPECT_LT(distance(positionOf("Objective Arrow") - Vec3::up() * 5.2f, driven().transform().position()), 0.5f);
+    EXPECT_LT(distance(positionOf("Objective Arrow") - offset, driven().transform().position()), 0.5f);
     EXPECT_LT(arrowOff(), 0.5f);
     // On the spot it has arrived: no arrow pointing down into the vehicle. Off it again, the arrow is back.
     driven().placeAt(spot_->transform().position() + Vec3{1.5f, 0.5f, 0}, Quat::identity());
@@ -91,6 +94,30 @@ TEST_F(CareerHudTest, TheArrowRidesAboveTheVehicleAndPointsAtTheLevelsParkingSpo
     driven().placeAt(spot_->transform().position() + Vec3{0, 0.5f, -12}, Quat::identity());
     frames(2);
     EXPECT_TRUE(active("Objective Arrow/Shape"));
+  }
+}
+
+TEST_F(CareerHudTest, TheArrowClearsTheTopOfWhatTheVehicleCarries) {
+  for (int level : {1, 11}) {  // a truck, the ship
+    SCOPED_TRACE("Career level " + std::to_string(level));
+    play(level);
+    VehicleController& v = driven();
+    float before = positionOf("Objective Arrow").y - v.transform().position().y;
+    EXPECT_GE(before, 5.2f - 0.01f);
+    // A 12 m mast stood on the vehicle, tipped 90 degrees and stood again:
+    // the arrow rises to ride 1.5 m over its top, whichever way it lies.
+    SceneObject& mast = rt.create("Test Mast", &v.object());
+    auto& mesh = mast.add<MeshRenderer>();
+    mesh.size = {0.3f, 12, 0.3f};
+    mast.transform().setLocalPosition({0, 6, 0});
+    frames(32);
+    EXPECT_NEAR(positionOf("Objective Arrow").y - v.transform().position().y, 13.5f, 0.05f);
+    mast.transform().setLocalRotation(Quat::euler({0, 0, 90}));
+    frames(32);
+    EXPECT_NEAR(positionOf("Objective Arrow").y - v.transform().position().y, std::max(before, 7.65f), 0.05f);
+    rt.destroy(mast);
+    frames(32);
+    EXPECT_NEAR(positionOf("Objective Arrow").y - v.transform().position().y, before, 0.05f);
   }
 }
 
