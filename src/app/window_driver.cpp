@@ -135,7 +135,11 @@ void reportGlError(long long frame) {
 }
 
 void applyScreen(Screen& screen, GlWindow& window) {
-  if (screen.fullScreenRequested != window.fullScreen()) window.setFullScreen(screen.fullScreenRequested);
+  if (screen.fullScreenRequested != window.fullScreen()) {
+    window.setFullScreen(screen.fullScreenRequested);
+    if (!window.fullScreen() && screen.windowedWidth > 0 && screen.windowedHeight > 0)
+      window.setSize(screen.windowedWidth, screen.windowedHeight);
+  }
   screen.fullScreen = window.fullScreen();
   if (screen.sleepTimeout == -1) SDL_DisableScreenSaver();
   else SDL_EnableScreenSaver();

@@ -68,8 +68,7 @@ void FullScreenOption::onFrame() {
   if (!screen.fullScreen) {
     screen.setFullScreen(true);  // the display's own resolution
   } else {
-    // Leaving full screen gives the window back its own size, 1280 x 720.
-    screen.setFullScreen(false);
+    screen.setWindowed(kWindowWidth, kWindowHeight);
   }
 }
 
@@ -112,13 +111,9 @@ void UI_SlideIn::onFrame() {
 }
 
 void UI_SlideIn::CloseWindow() {
-  const Screen& screen = runtime().screen();
-  // Vertical panels glide up past the top edge; side panels leave to the
-  // side, since only their x is interpolated.
-  if (vertical())
-    anchoredPosition.y = static_cast<float>(screen.height) * 1.25f;
-  else
-    anchoredPosition.x = static_cast<float>(screen.width) * 1.25f;
+  // Vertical panels glide up past the top edge. Side panels only ever move
+  // along x, so the new target height leaves them where they are.
+  anchoredPosition.y = static_cast<float>(runtime().screen().height) * 1.25f;
 }
 
 void UI_SlideIn::place() {

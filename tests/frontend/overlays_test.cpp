@@ -86,6 +86,8 @@ TEST_F(OverlaysTest, F5SwitchesToFullScreenAndBack) {
   rt.screen().fullScreen = true;  // the window driver applied it
   tap(Key::F5);
   EXPECT_FALSE(rt.screen().fullScreenRequested);
+  EXPECT_EQ(rt.screen().windowedWidth, 1280);
+  EXPECT_EQ(rt.screen().windowedHeight, 720);
 }
 
 TEST_F(OverlaysTest, SlideInStartsOneScreenAwayAndClosesHalfTheGapEachFrame) {
@@ -139,6 +141,12 @@ TEST_F(OverlaysTest, SideSlidesMoveAlongXOnly) {
   EXPECT_EQ(rect->anchoredPosition.y, 20);
   frames(1);
   EXPECT_EQ(rect->anchoredPosition.x, 10);
+  // Closing aims above the screen, which a side slide never moves toward.
+  slide->CloseWindow();
+  EXPECT_EQ(slide->anchoredPosition.y, rt.screen().height * 1.25f);
+  frames(5);
+  EXPECT_EQ(rect->anchoredPosition.x, 10);
+  EXPECT_EQ(rect->anchoredPosition.y, 20);
   EXPECT_EQ(UI_SlideIn::smoothStep(0, 10, 0.5f), 5);
   EXPECT_EQ(UI_SlideIn::smoothStep(0, 10, 7), 10);
 }

@@ -22,7 +22,15 @@ struct Screen {
   // banners); the UI lays its safe-area widgets out in what they leave free.
   std::vector<ScreenArea> covered;
   float dipScale() const { return dpi / 160.0f; }
+  // The window's size on leaving full screen; 0 keeps the size it had.
+  int windowedWidth = 0;
+  int windowedHeight = 0;
   void setFullScreen(bool on) { fullScreenRequested = on; }
+  void setWindowed(int w, int h) {
+    fullScreenRequested = false;
+    windowedWidth = w;
+    windowedHeight = h;
+  }
 };
 
 }  // namespace ih

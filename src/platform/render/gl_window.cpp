@@ -71,6 +71,10 @@ void GlWindow::setFullScreen(bool on) {
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullScreen_ = on;
 }
 
+void GlWindow::setSize(int w, int h) {
+  if (window_) SDL_SetWindowSize(window_, w, h);
+}
+
 void GlWindow::swap() { SDL_GL_SwapWindow(window_); }
 
 }  // namespace ih

@@ -41,6 +41,8 @@ class GlWindow {
   // Drawable size in pixels (differs from the window size on dense screens).
   void drawableSize(int& w, int& h) const;
   void setFullScreen(bool on);
+  // The window's size in screen coordinates (windowed mode).
+  void setSize(int w, int h);
   bool fullScreen() const { return fullScreen_; }
   void swap();
 
