@@ -9,6 +9,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/animator.hpp"
 #include "platform/render/components.hpp"
+#include "state/saved_keys.hpp"
 
 namespace ih {
 
@@ -120,8 +121,10 @@ void PoliceLights::setAll(std::vector<Ref<PointLight>>& lights, bool on) {
     if (PointLight* p = l.get()) p->setEnabled(on);
 }
 
+void PoliceLights::onStart() { sirenAllowed_ = soundEffectsOn(); }
+
 void PoliceLights::siren(bool on) {
-  if (auto* s = object().get<AudioSource>()) s->setEnabled(on);
+  if (auto* s = object().get<AudioSource>()) s->setEnabled(on && sirenAllowed_);
 }
 
 void PoliceLights::onFrame() {

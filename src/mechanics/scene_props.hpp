@@ -166,7 +166,8 @@ class EntityByButton : public Behaviour {
 
 enum class LightsMode { Active = 1, Inactive = 2 };
 
-// The siren is the audio source on the same object.
+// The siren is the audio source on the same object; like every sound effect
+// it stays off while "Sound Value" is not exactly 1.0 (the lights still flash).
 class PoliceLights : public Behaviour {
  public:
   IH_COMPONENT(PoliceLights)
@@ -176,6 +177,7 @@ class PoliceLights : public Behaviour {
   float timer = 0;
   int32_t lightNum = 0;
   LightsMode lightsMode = LightsMode::Inactive;
+  void onStart() override;
   void onFrame() override;
   template <class D>
   static void describe(D& d) {
@@ -190,6 +192,7 @@ class PoliceLights : public Behaviour {
  private:
   void setAll(std::vector<Ref<PointLight>>& lights, bool on);
   void siren(bool on);
+  bool sirenAllowed_ = true;
 };
 
 // The renderer takes the first sun and sky it finds, and a scene's come

@@ -14,6 +14,7 @@
 #include "platform/render/components.hpp"
 #include "platform/render/frame_scene.hpp"
 
+#include "level/gameplay_fixture.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace ih {
@@ -251,7 +252,9 @@ class PoliceLightsTest : public testing::RuntimeTest {
   PoliceLights* bar = nullptr;
   AudioSource* sirenSound = nullptr;
   PointLight *red = nullptr, *blue = nullptr;
+  std::unique_ptr<SavedSettings> store = SavedSettings::inMemory();
   void SetUp() override {
+    store->setFloat(keys::SoundValue, 1);  // the siren is a sound effect
     loadNow("Props", [this](Runtime& r) {
       auto& car = r.create("PoliceCar");
       red = &r.create("Red", &car).add<PointLight>();
@@ -360,6 +363,33 @@ TEST_F(LevelLightingTest, ASunSwitchedOffBeforeTheLevelStaysOffAfterIt) {
   EXPECT_FALSE(day->enabled());
   EXPECT_TRUE(sky->enabled());
 }
+
+// The police car of Career level 13, its light bar going from the start: the
+// siren is a sound effect, so it sounds only while "Sound Value" is 1.0; the
+// lights flash either way.
+class SirenOnALevel : public testing::GameplayTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(SirenOnALevel, SoundsOnlyWithSoundOnWhileTheLightsFlashEither) {
+  const float sound = GetParam();
+  firstRunKeys(kCareer, 13);
+  setInt(keys::LevelCompleted, 16);
+  setFloat(keys::SoundValue, sound);
+  load("GamePlay");
+  closeBriefing();
+  const std::string car = "Levels/Level 13/Police Car";
+  bool redSeen = false, blueSeen = false;
+  for (int i = 0; i < 60; ++i) {
+    frames(1);
+    redSeen |= component<PointLight>(car + "/Red L").enabled();
+    blueSeen |= component<PointLight>(car + "/Blue L").enabled();
+  }
+  EXPECT_TRUE(redSeen);
+  EXPECT_TRUE(blueSeen);
+  EXPECT_EQ(component<AudioSource>(car).isPlaying(), sound == 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundValue, SirenOnALevel, ::testing::Values(1.0f, 0.0f),
+                         [](const auto& info) { return info.param == 1.0f ? std::string("On") : std::string("Off"); });
 
 }  // namespace
 }  // namespace ih
