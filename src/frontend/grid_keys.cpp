@@ -32,6 +32,17 @@ void LevelGridKeys::step(int direction) {
     }
 }
 
+// A row up or down, to the level in the same column; a locked one or the
+// edge of the board leaves the choice as it is.
+void LevelGridKeys::stepRow(int direction) {
+  LevelGrid* g = levels();
+  if (!g || columns <= 0) return;
+  int from = g->chosenLevel() >= 0 ? g->chosenLevel() : lastPressable();
+  if (from < 0) return;
+  int to = g->chosenLevel() >= 0 ? from + direction * columns : from;
+  if (pressable(to)) g->LevelButtons[to]->Press();
+}
+
 void LevelGridKeys::showSelection() {
   LevelGrid* g = levels();
   for (int i = 0; g && i < static_cast<int>(g->LevelButtons.size()); ++i)
@@ -45,6 +56,8 @@ void LevelGridKeys::onLateFrame() {
   if (!g) return;
   if (input().pressed(Key::Right)) step(1);
   if (input().pressed(Key::Left)) step(-1);
+  if (input().pressed(Key::Down)) stepRow(1);
+  if (input().pressed(Key::Up)) stepRow(-1);
   showSelection();
   if (!canvas) return;
   bool chosen = g->chosenLevel() >= 0 && play && play->object().activeInHierarchy();

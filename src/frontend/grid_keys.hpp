@@ -1,6 +1,7 @@
 // LevelGridKeys: the keyboard on a level grid. Enter presses the newest
 // unlocked level until one is chosen, then the play button; Left and Right
-// step the choice along the pressable levels. The chosen level's button
+// step the choice along the pressable levels, Up and Down a row of
+// `columns` levels (when the board has rows). The chosen level's button
 // shows its "Selected" child, so the choice can be seen before playing.
 #pragma once
 
@@ -17,6 +18,7 @@ class LevelGridKeys : public Behaviour {
   Ref<Canvas> canvas;
   Ref<Button> play;
   Ref<SceneObject> grid;  // the object carrying the grid behaviour
+  int columns = 0;        // levels in a row of the board; 0: one row
 
   void onLateFrame() override;
 
@@ -25,6 +27,7 @@ class LevelGridKeys : public Behaviour {
     d.field("canvas", &LevelGridKeys::canvas);
     d.field("play", &LevelGridKeys::play);
     d.field("grid", &LevelGridKeys::grid);
+    d.field("columns", &LevelGridKeys::columns);
   }
 
  private:
@@ -32,6 +35,7 @@ class LevelGridKeys : public Behaviour {
   bool pressable(int i) const;
   int lastPressable() const;
   void step(int direction);
+  void stepRow(int direction);
   void showSelection();
 };
 

@@ -241,6 +241,31 @@ TEST_F(GridKeysTest, ArrowsStepAlongThePressableLevelsOnly) {
   EXPECT_FALSE(marked(1));
 }
 
+TEST_F(GridKeysTest, UpAndDownStepARowOfTheCareerBoard) {
+  store->setInt("Level Completed", 12);
+  open("CareerLevels");
+  tap(Key::Down);  // nothing chosen yet: the first step picks the newest level
+  EXPECT_EQ(store->getInt("Level Number"), 11);
+  tap(Key::Up);
+  EXPECT_EQ(store->getInt("Level Number"), 3);
+  EXPECT_TRUE(marked(3));
+  tap(Key::Up);  // the top row
+  EXPECT_EQ(store->getInt("Level Number"), 3);
+  tap(Key::Left);
+  tap(Key::Down);
+  EXPECT_EQ(store->getInt("Level Number"), 10);
+  tap(Key::Down);  // the bottom row
+  EXPECT_EQ(store->getInt("Level Number"), 10);
+
+  // A locked level below stops the step.
+  store->setInt("Level Completed", 5);
+  open("CareerLevels");
+  tap(Key::Left);
+  tap(Key::Left);
+  tap(Key::Down);
+  EXPECT_EQ(store->getInt("Level Number"), 3);
+}
+
 TEST_F(GridKeysTest, EnterDoesNothingOnAGridWithNoUnlockedLevel) {
   store->setInt("Level Completed", 0);
   open("CareerLevels");
