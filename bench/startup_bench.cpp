@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 
 struct RunFigures {
   double wallSeconds = 0;
+  double shownSeconds = -1;  // launch to the line `shownLine` on stderr (-1: never seen)
   double cpuSeconds = 0;  // user + system
   double peakMiB = 0;
   int exitCode = -1;
@@ -41,19 +42,41 @@ std::string gameExe() {
   return other && *other ? other : IH_GAME_EXE;
 }
 
-RunFigures runGame(std::vector<std::string> args) {
+// With `shownLine`, the game's stderr is read and the time that line
+// arrives is taken (the game writes its log there with --verbose).
+RunFigures runGame(std::vector<std::string> args, const std::string& shownLine = "") {
   args.insert(args.begin(), gameExe());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  int pipeFds[2] = {-1, -1};
+  if (!shownLine.empty() && pipe2(pipeFds, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  if (shownLine.empty())
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  else
+    posix_spawn_file_actions_adddup2(&quiet, pipeFds[1], 2);
   RunFigures f;
   auto begin = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) return f;
+  int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+  if (pipeFds[1] >= 0) close(pipeFds[1]);
+  if (spawned != 0) {
+    if (pipeFds[0] >= 0) close(pipeFds[0]);
+    return f;
+  }
+  if (pipeFds[0] >= 0) {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) {
+      text.append(buf, static_cast<size_t>(n));
+      if (f.shownSeconds < 0 && text.find(shownLine) != std::string::npos)
+        f.shownSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    close(pipeFds[0]);
+  }
   int status = 0;
   rusage use{};
   wait4(pid, &status, 0, &use);
@@ -83,33 +106,44 @@ bool haveDisplay() {
 
 // Runs the game once per iteration with `args` (plus --data-dir) and reports
 // the medians against a budget in seconds (and MiB when given).
+// With `shownLine` the budget is on the time to that line instead of the
+// whole run's.
 void measure(benchmark::State& state, std::vector<std::string> args, bool warm, double budgetSeconds,
-             double budgetMiB = 0) {
+             double budgetMiB = 0, const std::string& shownLine = "") {
   std::string shared = freshFolder();
   if (warm) {
     std::vector<std::string> a = args;
     a.insert(a.end(), {"--data-dir", shared});
     runGame(a);  // fills the cache
   }
-  std::vector<double> wall, cpu, peak;
+  std::vector<double> wall, cpu, peak, shown;
   std::vector<std::string> folders;
   for (auto _ : state) {
     std::string folder = warm ? shared : freshFolder();
     if (!warm) folders.push_back(folder);
     std::vector<std::string> a = args;
     a.insert(a.end(), {"--data-dir", folder});
-    RunFigures f = runGame(a);
+    RunFigures f = runGame(a, shownLine);
     if (f.exitCode != 0) {
       state.SkipWithError("the game did not end with exit code 0");
       break;
     }
-    state.SetIterationTime(f.wallSeconds);
+    if (!shownLine.empty() && f.shownSeconds < 0) {
+      state.SkipWithError("the game never said its first frame was shown");
+      break;
+    }
+    state.SetIterationTime(shownLine.empty() ? f.wallSeconds : f.shownSeconds);
+    shown.push_back(f.shownSeconds);
     wall.push_back(f.wallSeconds);
     cpu.push_back(f.cpuSeconds);
     peak.push_back(f.peakMiB);
   }
   double w = median(wall), m = median(peak);
   state.counters["wall_s"] = w;
+  if (!shownLine.empty()) {
+    state.counters["shown_s"] = median(shown);
+    w = median(shown);
+  }
   state.counters["cpu_s"] = median(cpu);
   state.counters["peak_MiB"] = m;
   bool ok = w <= budgetSeconds && (budgetMiB <= 0 || m <= budgetMiB);
@@ -140,10 +174,13 @@ void BM_HeadlessBootToMainMenuWarm(benchmark::State& s) {
   measure(s, {"--headless", "--script", scriptFile("wait until scene MainMenu within 30\nquit\n")}, true, 0.05);
 }
 
-// Launch to the first main-menu frame on screen: one frame, then exit.
+// Launch to the first main-menu frame on screen (shown_s, the budget: the
+// game's log line after its first present); wall_s is the whole run of that
+// one frame, exit included.
 void BM_WindowedFirstMenuFrameWarm(benchmark::State& s) {
   if (!haveDisplay()) return s.SkipWithError("no DISPLAY");
-  measure(s, {"--scene", "MainMenu", "--frames", "1", "--size", "1280x720"}, true, 0.2);
+  measure(s, {"--scene", "MainMenu", "--frames", "1", "--size", "1280x720", "--verbose"}, true, 0.2, 0,
+          "start-up: first frame shown");
 }
 
 // Three seconds of the main menu with nobody touching it: its memory, and

@@ -51,7 +51,9 @@ GameServices::GameServices(Runtime& rt, const BuildSettings& settings, const std
   rt.setSceneAliases(settings.sceneAliases);
   ads::useAdSettings(settings.section("ads"));
   ads::AdSettings adSettings = ads::adSettings();
-  mixer_ = std::make_unique<Mixer>(audioDevice, AssetCache(cacheFolder));
+  // The window opens while the sound system starts: neither waits for the other.
+  mixer_ = std::make_unique<Mixer>(audioDevice ? SoundDevice::OpenInBackground : SoundDevice::None,
+                                   AssetCache(cacheFolder));
   setTextureCache(rt, AssetCache(cacheFolder));
   physics_ = std::make_unique<PhysicsWorld>(rt);
   ui_ = std::make_unique<UiSystem>(rt);

@@ -22,6 +22,18 @@ namespace ih::app {
 
 namespace {
 
+// Taken as the program is loaded, before main: "launch" for start-up figures.
+const std::chrono::steady_clock::time_point kLoaded = std::chrono::steady_clock::now();
+
+// One line when the first frame is on screen, for start-up timings.
+void reportFirstFrame() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kLoaded).count();
+  debugLog("start-up: first frame shown " + std::to_string(ms) + " ms after the game started");
+}
+
 // A dark band across the top of the window with one line of text in it.
 void drawNotice(ImDrawList& list, const std::string& text, int width) {
   float size = ImGui::GetFontSize() * 1.25f;
@@ -332,6 +344,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
     }
     if (draw) {
       window.swap();
+      reportFirstFrame();
       shownHash = hash;
       shown3d = renderer.lastFrameHash();
       redraw = false;

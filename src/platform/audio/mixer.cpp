@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "platform/audio/game_clips.hpp"
 #include "platform/core/log.hpp"
@@ -20,13 +22,26 @@ void sdlPull(void* user, Uint8* stream, int bytes) {
 
 std::atomic<float> Mixer::listenerVolume_{1.0f};
 
-Mixer::Mixer(bool openDevice, AssetCache cache) : cache_(std::move(cache)), serial_(gSerial++) {
+Mixer::Mixer(SoundDevice device, AssetCache cache) : cache_(std::move(cache)), serial_(gSerial++) {
   previous_ = gCurrent;
   gCurrent = this;
-  if (openDevice) openSdlDevice();
+  if (device == SoundDevice::Open) {
+    device_ = openSdlDevice();
+    if (device_) SDL_PauseAudioDevice(device_, 0);
+  } else if (device == SoundDevice::OpenInBackground) {
+    backgroundInit_ = true;
+    opener_ = std::thread([this] {
+      openedDevice_ = openSdlDevice();
+      opened_.store(true, std::memory_order_release);
+    });
+  }
 }
 
 Mixer::~Mixer() {
+  if (opener_.joinable()) {
+    opener_.join();
+    if (openedDevice_) closeSdlDevice(openedDevice_);
+  }
   if (worker_.joinable()) {
     {
       std::lock_guard<std::mutex> g(workLock_);
@@ -35,19 +50,19 @@ Mixer::~Mixer() {
     workChanged_.notify_all();
     worker_.join();
   }
-  if (device_) {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (device_) closeSdlDevice(device_);
   if (gCurrent == this) gCurrent = previous_;
 }
 
 Mixer* Mixer::current() { return gCurrent; }
 
-void Mixer::openSdlDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+// In the background the audio driver is started on its own, not as SDL's
+// audio subsystem: the window starts SDL's video on the main thread at the
+// same time, and SDL counts its subsystems without a lock.
+uint32_t Mixer::openSdlDevice() {
+  if ((backgroundInit_ ? SDL_AudioInit(nullptr) : SDL_InitSubSystem(SDL_INIT_AUDIO)) != 0) {
     warningLog(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
-    return;
+    return 0;
   }
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
@@ -57,14 +72,48 @@ void Mixer::openSdlDevice() {
   want.callback = sdlPull;
   want.userdata = this;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the device takes
-  if (!device_) {
+  uint32_t device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the device takes
+  if (!device) {
     warningLog(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    quitSdlAudio();
+    return 0;
   }
-  SDL_PauseAudioDevice(device_, 0);
   debugLog("audio: sound device open");
+  return device;
+}
+
+void Mixer::closeSdlDevice(uint32_t device) {
+  SDL_CloseAudioDevice(device);
+  quitSdlAudio();
+}
+
+void Mixer::quitSdlAudio() {
+  if (backgroundInit_)
+    SDL_AudioQuit();
+  else
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Mixer::takeOverOpenedDevice() {
+  if (!opener_.joinable() || !opened_.load(std::memory_order_acquire)) return;
+  opener_.join();
+  device_ = std::exchange(openedDevice_, 0);
+  if (!device_) return;
+  // The clips asked for while the mixer was silent were never made.
+  std::vector<Clip*> wanted;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& [name, c] : clips_)
+      if (!c->ready.load(std::memory_order_acquire)) wanted.push_back(c.get());
+  }
+  for (Clip* c : wanted) startMaking(*c);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void Mixer::waitForDevice() {
+  if (!opener_.joinable()) return;
+  while (!opened_.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  takeOverOpenedDevice();
 }
 
 // ---- clips ----------------------------------------------------------------------
@@ -95,18 +144,21 @@ Mixer::Clip* Mixer::slotFor(const std::string& name) {
     slot->frames = shape->frames;
     c = slot.get();
   }
-  if (!device_) return c;  // silent: the length is all it needs
-  if (static_cast<double>(shape->frames) / kSampleRate < kWorkerSeconds) {
-    make(*c);
-    return c;
+  if (device_) startMaking(*c);  // silent, the length is all it needs
+  return c;
+}
+
+void Mixer::startMaking(Clip& c) {
+  if (static_cast<double>(c.frames) / kSampleRate < kWorkerSeconds) {
+    make(c);
+    return;
   }
   {
     std::lock_guard<std::mutex> g(workLock_);
-    work_.push_back(c);
+    work_.push_back(&c);
     if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
   }
   workChanged_.notify_all();
-  return c;
 }
 
 // Fills the samples of a game clip; the audio thread reads them only once
@@ -306,6 +358,7 @@ void Mixer::mix(float* out, int frames) {
 }
 
 void Mixer::afterFrame() {
+  takeOverOpenedDevice();
   if (device_) return;  // the device thread moves the voices on
   if (!Runtime::hasCurrent()) return;
   const double dt = Runtime::current().time().unscaledFrameDuration;

@@ -18,6 +18,12 @@
 //   thread; a voice that plays one before it is ready holds at its start and
 //   sounds as soon as it is (the frame never waits). Clips live as long as
 //   the mixer.
+// - A device opened in the background (SoundDevice::OpenInBackground, the
+//   game's windows) keeps the first frame from waiting for the sound system,
+//   which can take a tenth of a second or more, most of all when there is no
+//   sound card. Until it is open the mixer is silent; the first frame after
+//   it opened (afterFrame or heldFrame) takes it over, makes the clips the
+//   voices asked for meanwhile and lets the device pull from there on.
 // - What a voice plays at: its volume × the listener volume, at its pitch
 //   (playback speed: 2 = an octave up, twice as fast).
 #pragma once
@@ -31,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio_clip.hpp"
@@ -49,19 +56,27 @@ struct VoiceState {
   double time = 0;  // seconds into the clip
 };
 
+enum class SoundDevice { None, Open, OpenInBackground };
+
 class Mixer : public System {
  public:
   static constexpr int kSampleRate = 44100;
 
   // `openDevice` false: a silent mixer (headless runs and tests). Game clips
   // are kept in `cache` between runs.
-  explicit Mixer(bool openDevice, AssetCache cache = AssetCache());
+  explicit Mixer(bool openDevice, AssetCache cache = AssetCache())
+      : Mixer(openDevice ? SoundDevice::Open : SoundDevice::None, std::move(cache)) {}
+  explicit Mixer(SoundDevice device, AssetCache cache = AssetCache());
   ~Mixer() override;
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
 
   static Mixer* current();
   bool deviceOpen() const { return device_ != 0; }
+  // A background opening not yet taken over (it may have finished already).
+  bool devicePending() const { return opener_.joinable(); }
+  // Waits for a background opening and takes its device over (tools and tests).
+  void waitForDevice();
   // Distinguishes this mixer from an earlier one at the same address.
   uint64_t serial() const { return serial_; }
 
@@ -101,6 +116,7 @@ class Mixer : public System {
 
   // System: the silent device keeps time.
   void afterFrame() override;
+  void heldFrame(double) override { takeOverOpenedDevice(); }
 
  private:
   struct Clip {
@@ -118,8 +134,15 @@ class Mixer : public System {
   static void advance(Voice& v, double clipSamples);
   Voice* find(int id);
   const Voice* find(int id) const;
-  void openSdlDevice();
+  // The device with paused output, or 0 (and a warning in the log).
+  uint32_t openSdlDevice();
+  void closeSdlDevice(uint32_t device);
+  void quitSdlAudio();
+  // On the frame's thread: a finished background opening becomes the device.
+  void takeOverOpenedDevice();
   Clip* slotFor(const std::string& name);
+  // Makes a clip's samples now, or on the worker when it is long.
+  void startMaking(Clip& c);
   void make(Clip& c);
   void workerLoop();
 
@@ -137,6 +160,11 @@ class Mixer : public System {
   int working_ = 0;
   bool stopping_ = false;
   uint32_t device_ = 0;
+  // The background opening, and what it opened once `opened_` is set.
+  std::thread opener_;
+  std::atomic<bool> opened_{false};
+  bool backgroundInit_ = false;
+  uint32_t openedDevice_ = 0;
   uint64_t serial_;
   Mixer* previous_ = nullptr;
   static std::atomic<float> listenerVolume_;
