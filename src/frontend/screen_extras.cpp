@@ -1,9 +1,13 @@
 #include "frontend/screen_extras.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "frontend/car_selection.hpp"
 #include "frontend/store_manager.hpp"
 #include "frontend/vehicle_selection.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/ui/ui_rect.hpp"
 #include "services/varnel_controller.hpp"
 #include "state/balances.hpp"
 
@@ -119,6 +123,11 @@ void MenuKeys::onLateFrame() {
   bool modalUp = false;
   for (const Ref<SceneObject>& m : modals)
     if (m && m->activeInHierarchy()) modalUp = true;
+  if (stacked) {
+    stackedKeys(modalUp);
+    showHighlight();
+    return;
+  }
   if (firstOnly || !ready(at_)) at_ = firstReady();
   if (!modalUp && !firstOnly) {
     const Input& in = input();
@@ -136,6 +145,92 @@ void MenuKeys::onLateFrame() {
   }
   showHighlight();
   armed_ = true;
+}
+
+const SceneObject* MenuKeys::panelOf(int i) const {
+  const UiWidget* w = widget(i);
+  if (!w) return nullptr;
+  const SceneObject* top = canvas ? &canvas->object() : nullptr;
+  const SceneObject* o = &w->object();
+  while (o->parent() && o->parent() != top) o = o->parent();
+  return o;
+}
+
+// Later children of the canvas are drawn over earlier ones.
+const SceneObject* MenuKeys::topPanel() const {
+  const SceneObject* top = nullptr;
+  int topIndex = -1;
+  for (int i = 0; i < count(); ++i) {
+    if (!ready(i)) continue;
+    const SceneObject* panel = panelOf(i);
+    const SceneObject* parent = panel->parent();
+    int index = 0;
+    if (parent)
+      for (const auto& child : parent->children()) {
+        if (child.get() == panel) break;
+        ++index;
+      }
+    if (index > topIndex) {
+      topIndex = index;
+      top = panel;
+    }
+  }
+  return top;
+}
+
+void MenuKeys::moveInPanel(int direction, const SceneObject* panel) {
+  struct Spot {
+    int index;
+    ScreenRect rect;
+  };
+  std::vector<Spot> spots;
+  for (int i = 0; i < count(); ++i)
+    if (ready(i) && panelOf(i) == panel) {
+      const UiRect* r = widget(i)->object().get<UiRect>();
+      spots.push_back({i, r ? r->screenRect() : ScreenRect{}});
+    }
+  if (spots.empty()) return;
+  // Reading order: rows from the top (screen y grows upwards), a widget in
+  // the same row when its middle is level with the row's first; then left
+  // to right.
+  std::stable_sort(spots.begin(), spots.end(),
+                   [](const Spot& a, const Spot& b) { return a.rect.centerY() > b.rect.centerY(); });
+  std::vector<int> row(spots.size());
+  for (size_t k = 0, r = 0; k < spots.size(); ++k) {
+    const ScreenRect& first = spots[r].rect;
+    if (std::fabs(spots[k].rect.centerY() - first.centerY()) > 0.5f * std::min(first.height, spots[k].rect.height))
+      r = k;
+    row[k] = static_cast<int>(r);
+  }
+  std::vector<size_t> order(spots.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (row[a] != row[b]) return row[a] < row[b];
+    return spots[a].rect.centerX() < spots[b].rect.centerX();
+  });
+  int n = static_cast<int>(order.size()), at = -1;
+  for (int k = 0; k < n; ++k)
+    if (spots[order[static_cast<size_t>(k)]].index == at_) at = k;
+  int next = at < 0 ? 0 : ((at + direction) % n + n) % n;
+  at_ = spots[order[static_cast<size_t>(next)]].index;
+}
+
+void MenuKeys::stackedKeys(bool modalUp) {
+  const SceneObject* top = topPanel();
+  // A panel that has just come up starts on its main widget, and the key
+  // that brought it up acts on nothing of it.
+  bool fresh = false;
+  if (!ready(at_) || panelOf(at_) != top) {
+    at_ = -1;
+    for (int i = 0; i < count() && at_ < 0; ++i)
+      if (ready(i) && panelOf(i) == top) at_ = i;
+    fresh = true;
+  }
+  if (modalUp || at_ < 0) return;
+  const Input& in = input();
+  if (Toggle* t = highlightedToggle(); t && !fresh && in.pressed(Key::Enter)) t->clicked();
+  if (in.pressed(Key::Down) || in.pressed(Key::Tab) || in.pressed(Key::Right)) moveInPanel(1, top);
+  if (in.pressed(Key::Up) || in.pressed(Key::Left)) moveInPanel(-1, top);
 }
 
 void MenuKeys::showHighlight() {

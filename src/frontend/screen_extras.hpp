@@ -94,6 +94,11 @@ class ShownCaption : public Behaviour {
 // it. With `firstOnly` the highlight is always the first button that can be
 // pressed and Up / Down leave it be: panels that stack over each other list
 // the upper one first, so Enter presses what the player sees.
+// With `stacked`, the widgets belong to panels (the children of the canvas's
+// object) that may be up together: the keys act only on the panel drawn on
+// top that has a widget ready, its first listed one is highlighted when it
+// comes up, and the arrows and Tab step through its widgets in reading order
+// (top row first, left to right).
 class MenuKeys : public Behaviour {
  public:
   IH_COMPONENT(MenuKeys)
@@ -104,6 +109,7 @@ class MenuKeys : public Behaviour {
   Ref<Button> right;
   std::vector<Ref<SceneObject>> modals;
   bool firstOnly = false;
+  bool stacked = false;
 
   void onStart() override;
   void onShow() override;
@@ -122,6 +128,7 @@ class MenuKeys : public Behaviour {
     d.field("right", &MenuKeys::right);
     d.field("modals", &MenuKeys::modals);
     d.field("firstOnly", &MenuKeys::firstOnly);
+    d.field("stacked", &MenuKeys::stacked);
   }
 
  private:
@@ -131,6 +138,12 @@ class MenuKeys : public Behaviour {
   bool ready(int i) const;
   int firstReady() const;
   void move(int direction);
+  // `stacked`: the panel widget i sits on, the top one with a widget ready,
+  // and a step through that panel's widgets in reading order.
+  const SceneObject* panelOf(int i) const;
+  const SceneObject* topPanel() const;
+  void moveInPanel(int direction, const SceneObject* panel);
+  void stackedKeys(bool modalUp);
   void showHighlight();
   int at_ = -1;
   // Set once a frame has passed with this object shown: the Enter that showed

@@ -143,6 +143,12 @@ void HouseAdView::refresh(Runtime& rt, const State& state) {
   setActive(interPanel, inter);
   setActive(rewardPanel, rewarded);
   SceneObject* panel = inter ? interPanel : rewarded ? rewardPanel : nullptr;
+  // Enter (a gamepad's A) closes an interstitial, and a reward video once its
+  // reward is granted: without a pointer that is the only way on. Before the
+  // reward it does nothing, so no reward is given up by a stray key.
+  Canvas* canvas = root.get<Canvas>();
+  Button* close = panel && (inter || state.rewardGranted) ? panel->child("Close")->get<Button>() : nullptr;
+  if (canvas && canvas->defaultButton.get() != close) canvas->defaultButton = close;
   if (!panel) return;
   const float size = 56 * dip;
   place(*panel->child("Close"), {1, 1}, {-24 * dip, -24 * dip}, {size, size});

@@ -105,8 +105,8 @@ TEST_F(HouseAdViewTest, TheFullScreenAdTakesPressesMeantForTheGame) {
 }
 
 // While a full-screen ad holds the game, keys go to the ad alone: the back
-// key and Enter press nothing of the screen underneath; once it is closed
-// they work again.
+// key and Enter press nothing of the screen underneath (Enter is the
+// interstitial's close button); once it is closed they work again.
 TEST_F(HouseAdViewTest, KeysUnderAFullScreenAdPressNothingUnderneath) {
   std::vector<std::string> pressed;
   SceneObject& game = rt.create("Game");
@@ -142,16 +142,39 @@ TEST_F(HouseAdViewTest, KeysUnderAFullScreenAdPressNothingUnderneath) {
     }
     ASSERT_TRUE(ads->holdingGame());
     keyFrame(Key::Escape, true);
+    EXPECT_TRUE(ads->holdingGame()) << "the back key does not close the ad";
     keyFrame(Key::Enter, true);
     EXPECT_THAT(pressed, ::testing::IsEmpty());
-    EXPECT_TRUE(ads->holdingGame()) << "the back key does not close the ad either";
-    ads->closeAdOnScreen();
+    EXPECT_EQ(ads->holdingGame(), kind == AdKind::Rewarded) << "Enter closes an interstitial only";
+    if (ads->holdingGame()) ads->closeAdOnScreen();
     frames(1);
     keyFrame(Key::Enter, false);
     keyFrame(Key::Escape, false);
     EXPECT_THAT(pressed, ::testing::ElementsAre("Play", "Back"));
     pressed.clear();
   }
+}
+
+// Without a pointer (a gamepad) Enter is the way out of a reward video too,
+// but only once the reward is granted: a stray press gives up nothing.
+TEST_F(HouseAdViewTest, EnterClosesARewardVideoOnlyOnceTheRewardIsGranted) {
+  auto ad = loaded(ads->createRewarded(kGood));
+  ad->show();
+  auto enter = [&] {
+    rt.input().injectKey(Key::Enter, true);
+    rt.heldFrame(0.25);
+    rt.input().injectKey(Key::Enter, false);
+    rt.heldFrame(0.25);
+  };
+  enter();
+  EXPECT_TRUE(ads->holdingGame());
+  EXPECT_EQ(text("HouseAds/Rewarded/Countdown"), "Reward in 2");
+  for (int i = 0; i < 6; ++i) rt.heldFrame(0.25);
+  EXPECT_EQ(text("HouseAds/Rewarded/Countdown"), "Reward granted");
+  enter();
+  EXPECT_FALSE(ads->holdingGame());
+  frames(1);
+  EXPECT_THAT(journal, ::testing::ElementsAre("opening", "reward", "closed"));
 }
 
 }  // namespace
