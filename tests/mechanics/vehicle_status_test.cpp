@@ -208,6 +208,25 @@ TEST_F(VehicleStatusTest, AFuelStationRefuelsAndPutsTheTruckOnTheMarkerBehindAFa
   EXPECT_FALSE(fade.enabled());
 }
 
+// The refuel puts the truck back on the start marker under the fade: the
+// view must be behind it again in that frame, not fly there across the level
+// (through the station's roof) while the screen clears.
+TEST_F(VehicleStatusTest, AfterTheRefuelTheCameraIsBehindTheTruckOnTheMarkerAtOnce) {
+  play();
+  const Transform& cam = at(std::string(kLevel) + "Main Camera").transform();
+  const Vec3 marker = positionOf(std::string(kLevel) + "Start Marker");
+  const Vec3 station = positionOf(std::string(kLevel) + "Fuel Station");
+  ASSERT_GT(distance(station, marker), 60.0f) << "too near to tell";
+  driveInto("Fuel Station");
+  run(2.8);
+  ASSERT_FALSE(active("Canvas/FuelFill"));
+  ASSERT_LT(distance(cam.position(), station), 20.0f) << "the camera has come to the station";
+  ASSERT_TRUE(runUntil([&] { return active("Canvas/FuelFill"); }, 0.5));
+  frames(1);
+  EXPECT_LT(distance(truck().transform().position(), marker), 0.5f);
+  EXPECT_LT(distance(cam.position(), truck().transform().position()), 20.0f);
+}
+
 TEST_F(VehicleStatusTest, OnlyTheFirstHurdleHitReportsDamage) {
   play();
   // Down on top of the first barrel: a collision begins at once.

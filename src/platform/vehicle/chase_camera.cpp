@@ -111,6 +111,16 @@ void ChaseCamera::snap() {
 void ChaseCamera::onLateFrame() {
   SceneObject* f = followed();
   if (!f) return;
+  // 25 m in one frame is beyond any drive, even at a few frames a second.
+  constexpr float kPlacedFurtherThan = 25;
+  const Vec3 at = f->transform().position();
+  const bool placed = lastFollowed_.get() == f && distance(at, lastFollowedAt_) > kPlacedFurtherThan;
+  lastFollowed_ = f;
+  lastFollowedAt_ = at;
+  if (placed) {
+    snap();
+    return;
+  }
   float dt = frameClock().frameDuration;
   // Swing round behind the travel with a lag.
   Vec3 h = flat(lerp(heading_, travelHeading(*f), clamp01(headingLag * dt)));

@@ -10,7 +10,9 @@
 // `speedWiden` degrees at that speed, so speed is felt; it dips under hard
 // braking (`brakeDip` metres).
 //
-// `followDistance` is read every frame; setFollowDistance() is the call the
+// A vehicle put down somewhere else (a refuel back at the start, a script's
+// placement) takes the camera with it at once rather than have it fly there
+// across the level. `followDistance` is read every frame; setFollowDistance() is the call the
 // game uses to change it. While `target` is unset or hidden (a vehicle swapped
 // out), the camera follows the active player vehicle.
 #pragma once
@@ -74,6 +76,10 @@ class ChaseCamera : public Behaviour {
   // The camera's field of view when still, and how far it is widened now.
   void widen(float dt);
   Vec3 lastVelocity_{};
+  // Where the followed vehicle stood last frame: a jump further than any
+  // drive in one frame is a placement, and the view cuts with it.
+  Ref<SceneObject> lastFollowed_;
+  Vec3 lastFollowedAt_{};
   float dip_ = 0;
   float baseFov_ = -1;
   float widened_ = 0;
