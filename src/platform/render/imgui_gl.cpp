@@ -74,18 +74,27 @@ void ImGuiGl::refreshFonts() {
     fontsLoaded_ = true;
     load(atlas);
   }
+  // Glyphs are white with coverage in alpha: one byte a texel, read back as
+  // (1, 1, 1, coverage), draws exactly what four bytes would, in a quarter
+  // of the memory (a CPU renderer keeps it in the game's own).
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
-  atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+  atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
   if (!fontTex_) glGenTextures(1, &fontTex_);
   glBindTexture(GL_TEXTURE_2D, fontTex_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
   atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTex_)));
-  // The GPU has its copy; the atlas's own (megabytes at the menus' text size) is not needed again.
+  // The GPU has its copy; the atlas's own pixels and the font files it was
+  // made from (megabytes at the menus' text size) are not needed again.
   atlas.ClearTexData();
+  atlas.ClearInputData();
 }
 
 void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {

@@ -312,13 +312,16 @@ TEST(ScreenshotNotice, ANoticeIsARedBandAcrossTheTopOverEverything) {
     EXPECT_GT(c.r, c.g + 60) << x << " reads " << c.r << "," << c.g << "," << c.b;
     EXPECT_GT(c.r, c.b + 60) << x;
   }
-  int white = 0;
+  int white = 0, edge = 0;
   for (int x = 0; x < kW / 2; ++x)
     for (int y = 0; y < 30; ++y) {
       Rgb c = png.at(x, y);
       white += c.r > 200 && c.g > 200 && c.b > 200;
+      // Part way from the band's red to white: the smoothed rim of a glyph.
+      edge += c.r > c.g + 30 && c.g > 70 && c.g < 180;
     }
   EXPECT_GT(white, 20) << "no text in the band";
+  EXPECT_GT(edge, 20) << "the letters are drawn as solid boxes, not shaped by their coverage";
   // Below it the scene shows as before.
   Rgb sky = png.at(kW - 40, 60);
   EXPECT_GT(sky.b, sky.r + 20);
