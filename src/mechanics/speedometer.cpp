@@ -15,7 +15,12 @@ void Speedometer::onLateFrame() {
   float kmh = v ? std::fabs(v->speedKmh()) : 0.0f;
   if (!v) {
     // A player who flies: the helicopter's air speed.
-    if (!flying_) flying_ = runtime().findFirst<MobileHelicopterController>();
+    if (!flying_)
+      for (const Ref<MobileHelicopterController>& r : runtime().findAllKept<MobileHelicopterController>())
+        if (MobileHelicopterController* h = r.get(); h && !h->destroyed()) {
+          flying_ = h;
+          break;
+        }
     if (auto* h = flying_.get(); h && h->HelicopterModel) kmh = length(h->HelicopterModel->velocity()) * 3.6f;
   }
   // Below walking pace a standing truck's creep on its springs reads 0.

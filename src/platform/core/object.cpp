@@ -215,6 +215,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  rt_.markHierarchyDirty();  // before onAttach: a search from there sees it
   ref.onAttach();
   rt_.componentAttached(ref);
   return ref;

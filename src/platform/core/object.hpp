@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/class_cast.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/ref.hpp"
 
@@ -176,7 +177,7 @@ class SceneObject {
   T* get() const {
     for (auto& c : components_)
       if (!c->pendingDestroy_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
   }
   // This object first, then its ancestors.
@@ -200,7 +201,7 @@ class SceneObject {
   void getAllInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentAs<T>(c.get())) out.push_back(t);
     for (auto& c : ownedChildren_) c->getAllInChildren<T>(out, includeInactive);
   }
 

@@ -215,7 +215,23 @@ bool Runtime::canStep(const Behaviour& b) const {
 }
 
 void Runtime::runStep(Step step, const char* name, void (Behaviour::*fn)()) {
-  const std::vector<Behaviour*>& list = stepList(step);
+  const std::vector<Ready>& ready = readyList(step);
+  const unsigned long long seen = stepsChanged_;
+  for (size_t i = 0; i < ready.size(); ++i) {
+    Behaviour* b = ready[i].behaviour;
+    if (canStep(*b)) guarded(*b, name, [b, fn] { (b->*fn)(); });
+    // A step that showed, started or moved behaviours may have made one
+    // further on able to step in this same walk: finish it as the whole list.
+    if (stepsChanged_ != seen) {
+      walkWhole(step, ready[i].at + 1, name, fn);
+      return;
+    }
+  }
+}
+
+void Runtime::walkWhole(Step step, size_t from, const char* name, void (Behaviour::*fn)()) {
+  stepWalk_.assign(stepLists_[step].begin() + static_cast<std::ptrdiff_t>(from), stepLists_[step].end());
+  const std::vector<Behaviour*>& list = stepWalk_;
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     // Behaviours and their objects lie all over the heap: in a big scene the
@@ -235,7 +251,7 @@ void Runtime::runStep(Step step, const char* name, void (Behaviour::*fn)()) {
   }
 }
 
-const std::vector<Behaviour*>& Runtime::stepList(Step step) {
+const std::vector<Runtime::Ready>& Runtime::readyList(Step step) {
   if (hierarchyDirty_) {
     for (auto& l : stepLists_) l.clear();
     for (auto& s : scenes_)
@@ -243,13 +259,30 @@ const std::vector<Behaviour*>& Runtime::stepList(Step step) {
     for (auto& r : persistent_->roots_) collect(*r);
     hierarchyDirty_ = false;
   }
-  stepWalk_.assign(stepLists_[step].begin(), stepLists_[step].end());
-  return stepWalk_;
+  // Most behaviours of a scene sit in hidden screens and levels: the walk
+  // visits only those that could step, found again only after a change.
+  std::vector<Ready>& ready = ready_[step];
+  if (readyAt_[step] != stepsChanged_ || !readyBuilt_[step]) {
+    ready.clear();
+    const std::vector<Behaviour*>& list = stepLists_[step];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 16 < n) {
+        __builtin_prefetch(list[i + 16]);
+        __builtin_prefetch(reinterpret_cast<const char*>(list[i + 16]) + 64);
+      }
+      if (i + 8 < n) __builtin_prefetch(reinterpret_cast<const char*>(&list[i + 8]->object()) + 64);
+      if (canStep(*list[i])) ready.push_back({list[i], i});
+    }
+    readyAt_[step] = stepsChanged_;
+    readyBuilt_[step] = true;
+  }
+  return ready;
 }
 
 void Runtime::collect(SceneObject& o) {
   for (auto& c : o.components_)
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+    if (auto* b = componentAs<Behaviour>(c.get()))
       for (int s = 0; s < kSteps; ++s)
         if (!(b->unusedSteps_ & (1u << s))) stepLists_[s].push_back(b);
   for (auto& c : o.ownedChildren_) collect(*c);
@@ -269,6 +302,7 @@ void Runtime::refreshShown(Behaviour& b, bool allowCreate) {
   bool want = active && b.enabled_ && b.created_;
   if (want && !b.shown_) {
     b.shown_ = true;
+    ++stepsChanged_;
     guarded(b, "onShow", [&b] { b.onShow(); });
     if (b.shown_ && !b.started_ && !b.startQueued_) {
       b.startQueued_ = true;
@@ -276,6 +310,7 @@ void Runtime::refreshShown(Behaviour& b, bool allowCreate) {
     }
   } else if (!want && b.shown_) {
     b.shown_ = false;
+    ++stepsChanged_;
     guarded(b, "onHide", [&b] { b.onHide(); });
   }
 }
@@ -287,7 +322,7 @@ void Runtime::activateTree(SceneObject& o) {
     Component* c = o.components_[i].get();
     if (!o.activeInHierarchy()) return;  // a step hid us again
     c->onActivityChanged();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) refreshShown(*b, true);
+    if (auto* b = componentAs<Behaviour>(c)) refreshShown(*b, true);
   }
   for (size_t i = 0; i < o.ownedChildren_.size(); ++i) {
     if (!o.activeInHierarchy()) return;
@@ -299,7 +334,7 @@ void Runtime::deactivateTree(SceneObject& o) {
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component* c = o.components_[i].get();
     c->onActivityChanged();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = componentAs<Behaviour>(c)) {
       refreshShown(*b, false);
       scheduler_.stopAllOf(*b);
     }
@@ -328,7 +363,7 @@ void Runtime::componentAttached(Component& c) {
   SceneObject& o = c.object();
   if (!o.activeInHierarchy()) return;
   c.onActivityChanged();
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) refreshShown(*b, true);
+  if (auto* b = componentAs<Behaviour>(&c)) refreshShown(*b, true);
 }
 
 void Runtime::flushStarts() {
@@ -341,6 +376,7 @@ void Runtime::flushStarts() {
       b->startQueued_ = false;
       if (b->shown_ && !b->started_ && !b->pendingDestroy_) {
         b->started_ = true;
+        ++stepsChanged_;
         guarded(*b, "onStart", [b] { b->onStart(); });
       }
     }
@@ -395,12 +431,13 @@ void Runtime::destroyTree(SceneObject& o) {
   // Hide first (so the hide steps see a whole tree), then destroy steps.
   if (o.activeInHierarchy()) {
     o.activeSelf_ = false;
+    markHierarchyDirty();
     deactivateTree(o);
   }
   std::function<void(SceneObject&)> goodbye = [&](SceneObject& x) {
     for (size_t i = 0; i < x.components_.size(); ++i) {
       Component* c = x.components_[i].get();
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (auto* b = componentAs<Behaviour>(c)) {
         scheduler_.stopAllOf(*b);
         if (b->created_) {
           b->created_ = false;
@@ -422,9 +459,10 @@ void Runtime::flushDestroyed() {
     for (auto& r : comps) {
       Component* c = r.get();
       if (!c) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (auto* b = componentAs<Behaviour>(c)) {
         if (b->shown_) {
           b->shown_ = false;
+          ++stepsChanged_;
           guarded(*b, "onHide", [b] { b->onHide(); });
         }
         scheduler_.stopAllOf(*b);
@@ -436,6 +474,7 @@ void Runtime::flushDestroyed() {
       c->onDetach();
       auto& list = c->object().components_;
       list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+      markHierarchyDirty();
     }
     std::vector<Ref<SceneObject>> objs;
     objs.swap(pendingDestroyObjects_);

@@ -219,6 +219,14 @@ class Runtime {
     return out;
   }
   void forEachRoot(const std::function<void(SceneObject&)>& fn) const;
+  // What findAll<T>() gives, kept until the scenes change: for what is asked
+  // many times a frame. The list is the same as a new search would find, so
+  // filter it as the search's result would be.
+  template <class T>
+  const std::vector<Ref<T>>& findAllKept() const;
+  // Counts the changes to the loaded scenes that a search can see: objects
+  // and components made, moved or destroyed, shown or hidden, and started.
+  unsigned long long sceneChanges() const { return stepsChanged_; }
 
   // Systems plugged into the frame loop, called in the order added.
   void addSystem(System* s) { systems_.push_back(s); }
@@ -264,7 +272,10 @@ class Runtime {
   void activityChanged(SceneObject& obj, bool wasActive);
   void behaviourEnabledChanged(Behaviour& b);
   void componentAttached(Component& c);
-  void markHierarchyDirty() { hierarchyDirty_ = true; }
+  void markHierarchyDirty() {
+    hierarchyDirty_ = true;
+    ++stepsChanged_;
+  }
 
   // Runs pending start steps now (also done by frame()).
   void flushStarts();
@@ -286,9 +297,15 @@ class Runtime {
   // A direct load asked during a frame waits for the start of the next one.
   void queueRequestedLoad();
   enum Step { kPhysicsStep, kFrameStep, kLateFrameStep, kSteps };
-  // A copy of the behaviours that take `step`, in hierarchy order, to walk
-  // while the steps change the hierarchy (kept between frames: no allocation).
-  const std::vector<Behaviour*>& stepList(Step step);
+  // The behaviours that take `step`, in hierarchy order, that could step
+  // now; each with its place in stepLists_ (kept between frames: no allocation).
+  struct Ready {
+    Behaviour* behaviour;
+    size_t at;
+  };
+  const std::vector<Ready>& readyList(Step step);
+  // Walks stepLists_[step] from `from` on, each behaviour asked at its turn.
+  void walkWhole(Step step, size_t from, const char* name, void (Behaviour::*fn)());
   void collect(SceneObject& o);
   void runStep(Step step, const char* name, void (Behaviour::*fn)());
   friend class Behaviour;
@@ -336,6 +353,12 @@ class Runtime {
   std::vector<Ref<Component>> pendingDestroyComponents_;
   std::vector<Behaviour*> stepLists_[kSteps];
   std::vector<Behaviour*> stepWalk_;
+  std::vector<Ready> ready_[kSteps];
+  unsigned long long readyAt_[kSteps] = {};
+  bool readyBuilt_[kSteps] = {};
+  // Counts every change that can make a behaviour able or unable to step
+  // (shown, started, destroyed, the hierarchy changed).
+  unsigned long long stepsChanged_ = 0;
   bool hierarchyDirty_ = true;
   std::vector<System*> systems_;
   Runtime* previous_ = nullptr;
@@ -352,6 +375,27 @@ T& Runtime::perRun() const {
     s.owned = std::move(made);
   }
   return *static_cast<T*>(s.object);
+}
+
+template <class T>
+const std::vector<Ref<T>>& Runtime::findAllKept() const {
+  struct Kept {
+    unsigned long long at = 0;
+    bool made = false;
+    std::vector<Ref<T>> found;
+  };
+  Kept& k = perRun<Kept>();
+  if (!k.made || k.at != stepsChanged_) {
+    k.found.clear();
+    forEachRoot([&](SceneObject& r) {
+      std::vector<T*> here;
+      r.getAllInChildren<T>(here);
+      for (T* t : here) k.found.emplace_back(t);
+    });
+    k.at = stepsChanged_;
+    k.made = true;
+  }
+  return k.found;
 }
 
 // Shortcuts for game code.

@@ -1,5 +1,6 @@
 #include "platform/data/json_text.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace ih {
@@ -49,9 +50,32 @@ std::string withoutPrefix(const std::string& what) {
   return cut == std::string::npos ? what : what.substr(cut + 2);
 }
 
-}  // namespace
+// The deepest nesting of objects and arrays, outside strings and comments.
+// Text the parser would reject may be miscounted; it goes the careful way anyway.
+int nestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    if (c == '"') {
+      for (++i; i < n && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+      while (i < n && text[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? n : end + 1;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
-std::optional<json> parseJsonText(const std::string& text, JsonTextError& error) {
+// Follows the parse to say where a fault stands; only needed once it failed.
+std::optional<json> parseTracked(const std::string& text, JsonTextError& error) {
   std::vector<Frame> stack;
   auto finished = [&stack] {
     if (!stack.empty() && stack.back().array) ++stack.back().index;
@@ -96,6 +120,20 @@ std::optional<json> parseJsonText(const std::string& text, JsonTextError& error)
     error.problem = withoutPrefix(e.what());
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<json> parseJsonText(const std::string& text, JsonTextError& error) {
+  // Sound files, nearly all of them, are read without following every value
+  // (a third of the reading time); a fault is then found again the careful way.
+  if (nestingDepth(text) <= kMaxJsonDepth) {
+    try {
+      return json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+    } catch (const json::exception&) {
+    }
+  }
+  return parseTracked(text, error);
 }
 
 }  // namespace ih

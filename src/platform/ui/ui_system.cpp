@@ -288,8 +288,8 @@ void UiSystem::advanceAnimations() {
   const Time& t = rt_.time();
   for (const UiNode& n : layout_.nodes)
     for (auto& c : n.object->components()) {
-      if (auto* g = dynamic_cast<UiGraphic*>(c.get())) g->advanceFade(t.frameDuration, t.unscaledFrameDuration);
-      else if (auto* tg = dynamic_cast<Toggle*>(c.get())) tg->advanceKnob(t.unscaledFrameDuration);
+      if (auto* g = componentAs<UiGraphic>(c.get())) g->advanceFade(t.frameDuration, t.unscaledFrameDuration);
+      else if (auto* tg = componentAs<Toggle>(c.get())) tg->advanceKnob(t.unscaledFrameDuration);
     }
 }
 

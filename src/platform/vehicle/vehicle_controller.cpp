@@ -71,8 +71,9 @@ VehicleController* VehicleController::activePlayerVehicle() {
   const Runtime& rt = Runtime::current();
   VehicleController* v = lastShown(rt).get();
   if (v && v->canControl && v->isActiveAndEnabled()) return v;
-  for (VehicleController* c : rt.findAll<VehicleController>())
-    if (c->canControl && c->isActiveAndEnabled()) return c;
+  // Asked by several behaviours every frame, also while no vehicle is out.
+  for (const Ref<VehicleController>& r : rt.findAllKept<VehicleController>())
+    if (VehicleController* c = r.get(); c && c->canControl && c->isActiveAndEnabled()) return c;
   return nullptr;
 }
 

@@ -111,6 +111,69 @@ TEST_F(Lifecycle, ObjectShownDuringAFrameStartsBeforeItsFirstFrameStep) {
                                    "L.start", "T.frame", "L.frame", "T.late", "L.late"));
 }
 
+// A behaviour that has started before, hidden and then shown again by
+// another one's frame step: whether it takes its own step in that same
+// frame depends only on where it stands in the hierarchy, as the walk meets
+// it. Between changes the walk skips everything hidden; these are the
+// frames where that must not show.
+struct ShownAgain {
+  const char* what;
+  bool moverFirst;  // the one that changes the other stands before it
+  std::function<void(SceneObject& other, Recorder& otherStep)> change;
+  std::vector<std::string> thatFrame;
+};
+
+void PrintTo(const ShownAgain& c, std::ostream* os) { *os << c.what; }
+
+class ShownAgainMidFrame : public Lifecycle, public ::testing::WithParamInterface<ShownAgain> {};
+
+TEST_P(ShownAgainMidFrame, StepsThatFrameOnlyWhenTheWalkHasNotPassedIt) {
+  const ShownAgain& c = GetParam();
+  SceneObject* other = nullptr;
+  Recorder* mover = nullptr;
+  Recorder* otherStep = nullptr;
+  loadNow("S", [&](Runtime& r) {
+    auto makeMover = [&] { mover = &r.create("M").add<Recorder>(); };
+    if (c.moverFirst) makeMover();
+    other = &r.create("O");
+    otherStep = &other->add<Recorder>();
+    if (!c.moverFirst) makeMover();
+  });
+  frames(1);
+  other->setActive(false);
+  frames(2);  // steady frames with the other one hidden
+  bool done = false;
+  mover->whenFrame = [&](Recorder&) {
+    if (!done) c.change(*other, *otherStep);
+    done = true;
+  };
+  journal.clear();
+  frames(1);
+  EXPECT_THAT(journal, ElementsAreArray(c.thatFrame)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, ShownAgainMidFrame,
+    ::testing::Values(
+        ShownAgain{"shown by one before it", true, [](SceneObject& o, Recorder&) { o.setActive(true); },
+                   {"M.frame", "O.show", "O.frame", "M.late", "O.late"}},
+        ShownAgain{"shown by one after it", false, [](SceneObject& o, Recorder&) { o.setActive(true); },
+                   {"M.frame", "O.show", "O.late", "M.late"}},
+        ShownAgain{"enabled and shown by one before it", true,
+                   [](SceneObject& o, Recorder& b) {
+                     b.setEnabled(false);
+                     o.setActive(true);
+                     b.setEnabled(true);
+                   },
+                   {"M.frame", "O.show", "O.frame", "M.late", "O.late"}},
+        ShownAgain{"shown and hidden again before its turn", true,
+                   [](SceneObject& o, Recorder&) {
+                     o.setActive(true);
+                     o.setActive(false);
+                   },
+                   {"M.frame", "O.show", "O.hide", "M.late"}}),
+    [](const ::testing::TestParamInfo<ShownAgain>& i) { return std::to_string(i.index); });
+
 TEST_F(Lifecycle, DestroyMidFrameKeepsTheObjectUntilTheEndOfThatFrame) {
   SceneObject* victim = nullptr;
   bool seenDuringFrame = false;
