@@ -61,12 +61,19 @@ void LiveReload::sceneLoaded(Scene&) {
   } else if (rt_.activeSceneName() != LoadErrorScreen::kScene) {
     error_.clear();  // another scene is on show: an old refusal no longer applies
   }
-  nextLook_ = 0;  // learn the new scene's files at the end of this frame
+  // The new scene's files are learnt at the end of its second frame: the
+  // first goes on screen without waiting for the check.
+  nextLook_ = 0;
+  shownFrames_ = 0;
   scene_.clear();
   stamps_.clear();
 }
 
 void LiveReload::endFrame() {
+  if (shownFrames_ < 1) {
+    ++shownFrames_;
+    return;
+  }
   const double now = rt_.time().unscaledTime;
   if (now < nextLook_ || rt_.sceneChangePending()) return;
   nextLook_ = now + kPollSeconds;

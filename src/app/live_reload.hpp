@@ -69,6 +69,7 @@ class LiveReload : public System {
   bool changeSeen_ = false;
   std::map<std::string, Stamp> changedTo_;
   double nextLook_ = 0;
+  int shownFrames_ = 0;  // frames of the scene ended so far, up to 1
   std::string error_;
   bool reloading_ = false;
   std::vector<CameraPose> cameras_;

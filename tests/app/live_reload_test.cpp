@@ -101,6 +101,23 @@ class LiveReloadTest : public ::testing::Test {
   std::unique_ptr<LiveReload> reload;
 };
 
+// Learning a scene's files reads them all; a scene's first frame (the
+// game's first picture) goes on screen without waiting for that, in a run
+// and after each scene change.
+TEST_F(LiveReloadTest, AScenesFilesAreLearntAfterItsFirstFrame) {
+  ASSERT_TRUE(rt.loadSceneNow("MainMenu"));
+  reload = std::make_unique<LiveReload>(rt, dir_.string());
+  rt.frame(kDt);
+  EXPECT_EQ(reload->watchedScene(), "");
+  rt.frame(kDt);
+  EXPECT_EQ(reload->watchedScene(), "MainMenu");
+  ASSERT_TRUE(rt.loadSceneNow("GamePlay"));
+  rt.frame(kDt);
+  EXPECT_EQ(reload->watchedScene(), "");
+  rt.frame(kDt);
+  EXPECT_EQ(reload->watchedScene(), "GamePlay");
+}
+
 TEST_F(LiveReloadTest, ASavedLevelPrefabComesBackInPlaceWithinASecond) {
   ASSERT_NO_FATAL_FAILURE(start("GamePlay"));
   EXPECT_GT(reload->watchedFiles(), 5u);  // the scene, the level prefabs and the kit pieces they use
