@@ -5,6 +5,7 @@
 #include "mechanics/game_controller.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/animator.hpp"
+#include "platform/vehicle/chase_camera.hpp"
 
 namespace ih::testing {
 namespace {
@@ -226,6 +227,63 @@ TEST_F(VehicleStatusTest, AfterTheRefuelTheCameraIsBehindTheTruckOnTheMarkerAtOn
   EXPECT_LT(distance(truck().transform().position(), marker), 0.5f);
   EXPECT_LT(distance(cam.position(), truck().transform().position()), 20.0f);
 }
+
+// Where the start marker stands just past the fuel station, the refuel puts
+// the truck down with the station behind it: the chase camera must look at
+// it from under the roof's edge, never from inside the roof or over it.
+class RefuelView : public VehicleStatusTest, public ::testing::WithParamInterface<int> {};
+
+// Whether the segment from `a` to `b` passes through the box of `size`
+// centred on `box`.
+bool throughBox(const Transform& box, Vec3 size, Vec3 a, Vec3 b) {
+  const Quat inv = box.rotation().inverse();
+  const Vec3 p = inv * (a - box.position()), q = inv * (b - box.position());
+  float t0 = 0, t1 = 1;
+  const float from[3] = {p.x, p.y, p.z}, to[3] = {q.x, q.y, q.z}, half[3] = {size.x / 2, size.y / 2, size.z / 2};
+  for (int i = 0; i < 3; ++i) {
+    const float d = to[i] - from[i];
+    if (std::fabs(d) < 1e-6f) {
+      if (std::fabs(from[i]) > half[i]) return false;
+      continue;
+    }
+    float ta = (-half[i] - from[i]) / d, tb = (half[i] - from[i]) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+TEST_P(RefuelView, TheCameraSeesTheTruckPastTheStationNotTheRoof) {
+  const int level = GetParam();
+  const std::string at = "Levels/Level " + std::to_string(level) + "/";
+  firstRunKeys(kCareer, level);
+  setInt(keys::LevelCompleted, 16);
+  load("GamePlay");
+  closeBriefing();
+  run(4.5);  // level 6 opens on its start camera for 4 s
+  gm().isPause = true;
+  VehicleController* v = VehicleController::activePlayerVehicle();
+  ASSERT_TRUE(v);
+  v->usesFuel = false;
+  const Transform& roof = this->at(at + "Fuel Station/Roof").transform();
+  v->placeAt(positionOf(at + "Fuel Station") + Vec3{0, 0.3f, 0}, roof.rotation());
+  ASSERT_TRUE(runUntil([&] { return active("Canvas/FuelFill"); }, 3.5));
+  ChaseCamera* cam = rt.findFirst<ChaseCamera>();
+  ASSERT_TRUE(cam);
+  int blocked = 0;
+  for (int i = 0; i < 90; ++i) {
+    frames(1);
+    const Vec3 eye = cam->transform().position();
+    const Vec3 look = v->transform().position() + Vec3::up() * cam->lookHeight;
+    if (throughBox(roof, {9, 0.4f, 7}, eye, look)) ++blocked;
+  }
+  EXPECT_EQ(blocked, 0) << "frames the roof stood between the camera and the truck";
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkerPastTheStation, RefuelView, ::testing::Values(3, 6, 14, 15),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 TEST_F(VehicleStatusTest, OnlyTheFirstHurdleHitReportsDamage) {
   play();

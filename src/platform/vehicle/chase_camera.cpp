@@ -69,15 +69,17 @@ Vec3 ChaseCamera::wanted(SceneObject& followed, Vec3& lookAt) const {
   PhysicsWorld* world = PhysicsWorld::of(object().runtime());
   if (!world) return place;
   RaycastFilter isWall = wallsFor(t);
+  // Never under the ground: on a slope behind the vehicle it rides up. Done
+  // before the wall test, so that a roof behind the vehicle (a fuel
+  // station's) pulls the camera in under its edge instead of lifting it on top.
+  RaycastHit below;
+  if (world->raycast(place + Vec3::up() * 30, Vec3{0, -1, 0}, 30 + groundMargin, below, isWall))
+    place.y = std::max(place.y, below.point.y + groundMargin);
   Vec3 ray = place - lookAt;
   float len = length(ray);
   RaycastHit hit;
   if (len > 1e-3f && world->raycast(lookAt, ray, len + wallMargin, hit, isWall))
     place = lookAt + ray * (std::max(0.0f, hit.distance - wallMargin) / len);
-  // Never under the ground: on a slope behind the vehicle it rides up.
-  RaycastHit below;
-  if (world->raycast(place + Vec3::up() * 30, Vec3{0, -1, 0}, 30 + groundMargin, below, isWall))
-    place.y = std::max(place.y, below.point.y + groundMargin);
   return place;
 }
 
