@@ -130,6 +130,29 @@ TEST_P(HudSafeArea, NoticesStayClearOfTheBannersAndTheHudPlates) {
   }
 }
 
+// The damage notice stays up until it is closed, so whatever notice comes up
+// while it is there (a checkpoint's bonus, the fuel warnings, the parking
+// clock) must leave it whole: readable, and all of it there to tap.
+TEST_P(HudSafeArea, TheDamageNoticeAndAnyOtherNoticeDoNotOverlap) {
+  for (bool banners : {false, true}) {
+    if (banners) {
+      controller().RequestBannerAd();
+      controller().RequestBannerAd1();
+      run(1.5);
+    }
+    at("Canvas/Health Dialog").setActive(true);
+    for (const char* notice : {"Canvas/LowFuel", "Canvas/OutOfFuel", "Canvas/FuelFill", "Canvas/Bonus",
+                               "Canvas/Parking Timer"}) {
+      at(notice).setActive(true);
+      frames(1);
+      services->ui().layout();
+      EXPECT_FALSE(overlap(component<UiRect>("Canvas/Health Dialog").screenRect(), component<UiRect>(notice).screenRect()))
+          << notice << (banners ? " with banners" : "");
+      at(notice).setActive(false);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, HudSafeArea,
                          ::testing::Values(ScreenCase{"Wide", 1280, 720}, ScreenCase{"FourByThree", 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
