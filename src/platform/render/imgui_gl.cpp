@@ -33,7 +33,36 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUv); }
 )";
 
+// The same result where the texel is the atlas's white one.
+const char* kUiSolidFs = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+bool opaqueVertex(const ImDrawVert& v) { return ((v.col >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF; }
+bool onWhite(const ImDrawVert& v, ImVec2 white) { return v.uv.x == white.x && v.uv.y == white.y; }
+
 }  // namespace
+
+void splitUiCommand(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 whiteUv, bool fontAtlas, bool opaqueTexture,
+                    std::vector<UiRun>& out) {
+  out.clear();
+  const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+  const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+  const unsigned count = cmd.ElemCount - cmd.ElemCount % 3;
+  for (unsigned i = 0; i < count; i += 3) {
+    const ImDrawVert& a = vtx[idx[i]];
+    const ImDrawVert& b = vtx[idx[i + 1]];
+    const ImDrawVert& c = vtx[idx[i + 2]];
+    bool textured = !(fontAtlas && onWhite(a, whiteUv) && onWhite(b, whiteUv) && onWhite(c, whiteUv));
+    bool blended = !(opaqueVertex(a) && opaqueVertex(b) && opaqueVertex(c) && (!textured || opaqueTexture));
+    if (!out.empty() && out.back().textured == textured && out.back().blended == blended)
+      out.back().count += 3;
+    else
+      out.push_back({i, 3, textured, blended});
+  }
+}
 
 ImGuiGl::~ImGuiGl() {
   if (fontTex_) glDeleteTextures(1, &fontTex_);
@@ -41,13 +70,16 @@ ImGuiGl::~ImGuiGl() {
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (program_) glDeleteProgram(program_);
+  if (solidProgram_) glDeleteProgram(solidProgram_);
 }
 
 bool ImGuiGl::init() {
   program_ = gl::buildProgram("ui", kUiVs, kUiFs);
-  if (!program_) return false;
+  solidProgram_ = gl::buildProgram("ui solid", kUiVs, kUiSolidFs);
+  if (!program_ || !solidProgram_) return false;
   projLoc_ = glGetUniformLocation(program_, "uProj");
   texLoc_ = glGetUniformLocation(program_, "uTex");
+  solidProjLoc_ = glGetUniformLocation(solidProgram_, "uProj");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
@@ -99,7 +131,6 @@ void ImGuiGl::refreshFonts() {
 
 void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
   if (fbWidth <= 0 || fbHeight <= 0 || data.CmdListsCount == 0) return;
-  glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
@@ -112,11 +143,24 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
   float t = data.DisplayPos.y, b = data.DisplayPos.y + data.DisplaySize.y;
   const float proj[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, -1, 0,
                           (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+  glUseProgram(solidProgram_);
+  glUniformMatrix4fv(solidProjLoc_, 1, GL_FALSE, proj);
   glUseProgram(program_);
   glUniformMatrix4fv(projLoc_, 1, GL_FALSE, proj);
   glUniform1i(texLoc_, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
+  // Program and blending change only where a run needs it.
+  bool textured = true, blended = false;
+  glDisable(GL_BLEND);
+  auto use = [&](const UiRun& run) {
+    if (run.textured != textured) glUseProgram(run.textured ? program_ : solidProgram_);
+    if (run.blended != blended) (run.blended ? glEnable : glDisable)(GL_BLEND);
+    textured = run.textured;
+    blended = run.blended;
+  };
+  const ImVec2 white = data.CmdListsCount > 0 && ImGui::GetIO().Fonts ? ImGui::GetIO().Fonts->TexUvWhitePixel : ImVec2();
+  const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   ImVec2 scale = data.FramebufferScale;
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList* list = data.CmdLists[n];
@@ -133,13 +177,22 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
       }
       float x0 = (cmd.ClipRect.x - l) * scale.x, y0 = (cmd.ClipRect.y - t) * scale.y;
       float x1 = (cmd.ClipRect.z - l) * scale.x, y1 = (cmd.ClipRect.w - t) * scale.y;
-      if (x1 <= x0 || y1 <= y0) continue;
+      if (x1 <= x0 || y1 <= y0 || cmd.ElemCount == 0) continue;
       glScissor(static_cast<GLint>(x0), static_cast<GLint>(fbHeight - y1), static_cast<GLsizei>(x1 - x0),
                 static_cast<GLsizei>(y1 - y0));
-      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
+      ImTextureID id = cmd.GetTexID();
+      GLuint tex = static_cast<GLuint>(reinterpret_cast<intptr_t>(id));
+      glBindTexture(GL_TEXTURE_2D, tex);
+      if (splitRuns_) {
+        splitUiCommand(*list, cmd, white, tex == fontTex_, overlayTextureOpaque(rt_, id), runs_);
+      } else {
+        runs_.assign(1, UiRun{0, cmd.ElemCount, true, true});
+      }
+      for (const UiRun& run : runs_) {
+        use(run);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), indexType,
+                       reinterpret_cast<void*>((cmd.IdxOffset + run.first) * sizeof(ImDrawIdx)));
+      }
     }
   }
   glBindVertexArray(0);

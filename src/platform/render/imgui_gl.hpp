@@ -1,15 +1,34 @@
-// Draws Dear ImGui draw data with GLES 3 (or GL 3.3): one textured, vertex-
-// coloured triangle list per command, clipped by scissor, blended over what
-// is on screen. Owns the font atlas texture.
+// Draws Dear ImGui draw data with GLES 3 (or GL 3.3), clipped by scissor.
+// Each command is split into runs of triangles by what their pixels need:
+// plain colour (the font atlas's white texel) skips the texture lookup, and
+// fully opaque triangles are written without blending. The picture is the
+// same as blending everything through one textured program; a CPU renderer
+// spends far less on each pixel. Owns the font atlas texture.
 #pragma once
 
 #include <epoxy/gl.h>
+#include <imgui.h>
 
-struct ImDrawData;
+#include <vector>
 
 namespace ih {
 
 class Runtime;
+
+// A stretch of one command's triangles that draws the same way.
+struct UiRun {
+  unsigned first = 0;  // the run's first index, from the command's start
+  unsigned count = 0;  // indices, three a triangle
+  bool textured = false;
+  bool blended = false;
+};
+
+// What one command of `list` drawing with a texture needs, run by run, in
+// order. `whiteUv` is the font atlas's white texel, meaningful only when
+// `fontAtlas` (the command draws with the atlas); `opaqueTexture`: the
+// command's texture has no transparent texel.
+void splitUiCommand(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 whiteUv, bool fontAtlas, bool opaqueTexture,
+                    std::vector<UiRun>& out);
 
 class ImGuiGl {
  public:
@@ -25,12 +44,17 @@ class ImGuiGl {
   void refreshFonts();
   // `fbWidth` x `fbHeight`: the drawable in pixels.
   void draw(const ImDrawData& data, int fbWidth, int fbHeight);
+  // Off: every triangle blended through the textured program, the reference
+  // the split drawing must match.
+  void setSplitRuns(bool on) { splitRuns_ = on; }
 
  private:
   const Runtime& rt_;
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, fontTex_ = 0;
-  GLint projLoc_ = -1, texLoc_ = -1;
+  GLuint program_ = 0, solidProgram_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, fontTex_ = 0;
+  GLint projLoc_ = -1, texLoc_ = -1, solidProjLoc_ = -1;
   bool fontsLoaded_ = false;  // the font loader runs once per context
+  bool splitRuns_ = true;
+  std::vector<UiRun> runs_;
 };
 
 }  // namespace ih

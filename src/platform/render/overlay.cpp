@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "platform/core/runtime.hpp"
 #include "platform/render/texture_cache.hpp"
@@ -18,6 +19,7 @@ struct OverlayState {
   FontLoader fonts;
   bool glReady = false;
   std::map<int, void*> patternTextures;
+  std::set<void*> opaqueTextures;  // every texel fully opaque: drawn without blending
 };
 OverlayState& state(const Runtime& rt) { return rt.perRun<OverlayState>(); }
 
@@ -41,17 +43,28 @@ void setOverlayGlReady(const Runtime& rt, bool ready) {
     for (auto& [p, tex] : st.patternTextures) destroyOverlayTexture(rt, tex);
     st.patternTextures.clear();
   }
+  st.opaqueTextures.clear();  // ids belong to the context that made them
   st.glReady = ready;
 }
 bool overlayGlReady(const Runtime& rt) { return state(rt).glReady; }
 
 void* createOverlayTexture(const Runtime& rt, const unsigned char* rgba, int width, int height) {
   if (!state(rt).glReady || !rgba || width <= 0 || height <= 0) return nullptr;
-  return reinterpret_cast<void*>(static_cast<uintptr_t>(upload(rgba, width, height)));
+  void* tex = reinterpret_cast<void*>(static_cast<uintptr_t>(upload(rgba, width, height)));
+  size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  bool opaque = true;
+  for (size_t i = 0; i < texels && opaque; ++i) opaque = rgba[i * 4 + 3] == 255;
+  if (opaque) state(rt).opaqueTextures.insert(tex);
+  return tex;
+}
+
+bool overlayTextureOpaque(const Runtime& rt, void* texture) {
+  return texture && state(rt).opaqueTextures.count(texture) > 0;
 }
 
 void destroyOverlayTexture(const Runtime& rt, void* texture) {
   if (!state(rt).glReady || !texture) return;
+  state(rt).opaqueTextures.erase(texture);
   GLuint tex = static_cast<GLuint>(reinterpret_cast<uintptr_t>(texture));
   glDeleteTextures(1, &tex);
 }

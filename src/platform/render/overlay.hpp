@@ -37,6 +37,9 @@ const FontLoader& fontLoader(const Runtime& rt);
 // UI keeps its pictures on the CPU and asks again once one is.
 void* createOverlayTexture(const Runtime& rt, const unsigned char* rgba, int width, int height);
 void destroyOverlayTexture(const Runtime& rt, void* texture);
+// True for a texture made above whose every texel is fully opaque: where the
+// vertex colour is opaque too, nothing behind it shows and blending is skipped.
+bool overlayTextureOpaque(const Runtime& rt, void* texture);
 // Set by the window driver while its GL context is current; going down
 // frees the pattern textures.
 void setOverlayGlReady(const Runtime& rt, bool ready);

@@ -1,8 +1,11 @@
 #include "platform/ui/pictures.hpp"
 
+#include <imgui_internal.h>  // the draw list's white texel, for shapes written vertex by vertex
+
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/ui/draw_edit.hpp"
 
@@ -232,17 +235,96 @@ void drawPedal(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 col) {
 }  // namespace
 
 void drawSoftShadow(ImDrawList& dl, ImVec2 a, ImVec2 b, float rounding, float strength) {
-  float h = b.y - a.y;
-  float spread = std::clamp(h * 0.08f, 2.0f, 24.0f);
-  const int layers = 6;
-  for (int i = layers; i >= 1; --i) {
-    float k = static_cast<float>(i) / layers;
+  // Six rounded rectangles, each a little larger and fainter, with soft
+  // (one pixel) edges, stacked. Drawn instead as the bands between their
+  // edges, each in the colour the layers over it add up to, every pixel is
+  // blended once rather than up to six times.
+  constexpr int kLayers = 6;
+  const float spread = std::clamp((b.y - a.y) * 0.08f, 2.0f, 24.0f);
+  // The outline of the layer grown by `spread * k`; larger k lies outside
+  // smaller k all the way round, so outlines of any k never cross.
+  struct Outline {
+    ImVec2 lo, hi;
+    float radius;
+  };
+  auto layerAt = [&](float k) {
     float grow = spread * k;
+    Outline o{{a.x - grow * 0.6f, a.y - grow * 0.3f + spread * 0.5f}, {b.x + grow * 0.6f, b.y + grow + spread * 0.5f}, 0};
+    o.radius = std::max(0.0f, std::min({rounding + grow, (o.hi.x - o.lo.x) * 0.5f - 1, (o.hi.y - o.lo.y) * 0.5f - 1}));
+    return o;
+  };
+  // Alpha of the region inside layer i's edge and outside layer i-1's: the
+  // layers i..5 over one another (layer 0 is the smallest and darkest).
+  int alphaWithin[kLayers + 1];
+  alphaWithin[kLayers] = 0;
+  float clear = 1;
+  for (int i = kLayers - 1; i >= 0; --i) {
+    float k = static_cast<float>(i + 1) / kLayers;
     float alpha = strength * 0.16f * (1.0f - k * 0.7f);
-    dl.AddRectFilled({a.x - grow * 0.6f, a.y - grow * 0.3f + spread * 0.5f},
-                     {b.x + grow * 0.6f, b.y + grow + spread * 0.5f},
-                     IM_COL32(10, 20, 40, static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255)), rounding + grow);
+    clear *= 1 - static_cast<float>(static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255)) / 255;
+    alphaWithin[i] = static_cast<int>(std::lround((1 - clear) * 255));
   }
+  if (alphaWithin[0] <= 0) return;
+
+  // Corner arcs as finely cut as a circle of the largest radius would be.
+  float widest = layerAt(1).radius;
+  int steps = 2;
+  if (widest > 0.3f) steps = std::clamp(static_cast<int>(std::ceil(kPiF / std::acos(1 - 0.3f / widest) / 4)), 2, 12);
+  const int points = 4 * (steps + 1);
+  // Point p of the outline at k, and the way out there.
+  auto at = [&](const Outline& o, int p, ImVec2* normal) {
+    int corner = p / (steps + 1), step = p % (steps + 1);
+    // Top-left, top-right, bottom-right, bottom-left: clockwise on screen.
+    float angle = kPiF * (1.0f + 0.5f * static_cast<float>(corner)) +
+                  0.5f * kPiF * static_cast<float>(step) / static_cast<float>(steps);
+    float cx = corner == 0 || corner == 3 ? o.lo.x + o.radius : o.hi.x - o.radius;
+    float cy = corner < 2 ? o.lo.y + o.radius : o.hi.y - o.radius;
+    if (normal) *normal = {std::cos(angle), std::sin(angle)};
+    return ImVec2{cx + std::cos(angle) * o.radius, cy + std::sin(angle) * o.radius};
+  };
+  // Each layer's soft edge spans a pixel across, half inside, half outside;
+  // as k steps, so how far k goes for half a pixel differs round the outline.
+  // Neighbouring edges get at most half the step between them, so they stay in order.
+  constexpr float kHalfGap = 0.5f / kLayers;
+  std::vector<float> reach(static_cast<size_t>(points * kLayers));
+  for (int i = 0; i < kLayers; ++i) {
+    float k = static_cast<float>(i + 1) / kLayers;
+    Outline before = layerAt(k - 0.01f), after = layerAt(k + 0.01f);
+    for (int p = 0; p < points; ++p) {
+      ImVec2 n;
+      ImVec2 p0 = at(before, p, &n), p1 = at(after, p, nullptr);
+      float speed = ((p1.x - p0.x) * n.x + (p1.y - p0.y) * n.y) / 0.02f;
+      reach[static_cast<size_t>(i * points + p)] = speed > 0 ? std::min(kHalfGap, 0.5f / speed) : kHalfGap;
+    }
+  }
+
+  const ImVec2 uv = dl._Data->TexUvWhitePixel;
+  // Outlines inside out: each layer's inner and outer edge, each in the
+  // colour on its inner side's flat band.
+  const int outlines = 2 * kLayers;
+  dl.PrimReserve((points - 2) * 3 + (outlines - 1) * points * 6, outlines * points);
+  const unsigned base = dl._VtxCurrentIdx;
+  for (int e = 0; e < outlines; ++e) {
+    int layer = e / 2;
+    float side = e % 2 == 0 ? -1.0f : 1.0f;
+    ImU32 col = IM_COL32(10, 20, 40, alphaWithin[layer + e % 2]);
+    float k = static_cast<float>(layer + 1) / kLayers;
+    for (int p = 0; p < points; ++p) {
+      float kk = k + side * reach[static_cast<size_t>(layer * points + p)];
+      dl.PrimWriteVtx(at(layerAt(kk), p, nullptr), uv, col);
+    }
+  }
+  // The middle, inside the smallest layer's inner edge: a fan.
+  for (int p = 1; p + 1 < points; ++p)
+    for (unsigned v : {0u, static_cast<unsigned>(p), static_cast<unsigned>(p + 1)})
+      dl.PrimWriteIdx(static_cast<ImDrawIdx>(base + v));
+  for (int e = 0; e + 1 < outlines; ++e)
+    for (int p = 0; p < points; ++p) {
+      unsigned in0 = base + static_cast<unsigned>(e * points + p);
+      unsigned in1 = base + static_cast<unsigned>(e * points + (p + 1) % points);
+      unsigned out0 = in0 + static_cast<unsigned>(points), out1 = in1 + static_cast<unsigned>(points);
+      for (unsigned v : {in0, out0, out1, in0, out1, in1}) dl.PrimWriteIdx(static_cast<ImDrawIdx>(v));
+    }
 }
 
 bool isKnownPicture(std::string_view name) {
