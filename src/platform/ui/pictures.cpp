@@ -253,25 +253,23 @@ void drawSoftShadow(ImDrawList& dl, ImVec2 a, ImVec2 b, float rounding, float st
     o.radius = std::max(0.0f, std::min({rounding + grow, (o.hi.x - o.lo.x) * 0.5f - 1, (o.hi.y - o.lo.y) * 0.5f - 1}));
     return o;
   };
-  // Alpha of the region inside layer i's edge and outside layer i-1's: the
-  // layers i..5 over one another (layer 0 is the smallest and darkest).
-  int alphaWithin[kLayers + 1];
-  alphaWithin[kLayers] = 0;
-  float clear = 1;
-  for (int i = kLayers - 1; i >= 0; --i) {
+  // Each layer's alpha, as the stacked rectangles had it.
+  float alphas[kLayers];
+  bool any = false;
+  for (int i = 0; i < kLayers; ++i) {
     float k = static_cast<float>(i + 1) / kLayers;
     float alpha = strength * 0.16f * (1.0f - k * 0.7f);
-    clear *= 1 - static_cast<float>(static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255)) / 255;
-    alphaWithin[i] = static_cast<int>(std::lround((1 - clear) * 255));
+    alphas[i] = static_cast<float>(static_cast<int>(std::clamp(alpha, 0.0f, 1.0f) * 255)) / 255;
+    any = any || alphas[i] > 0;
   }
-  if (alphaWithin[0] <= 0) return;
+  if (!any) return;
 
   // Corner arcs as finely cut as a circle of the largest radius would be.
   float widest = layerAt(1).radius;
   int steps = 2;
   if (widest > 0.3f) steps = std::clamp(static_cast<int>(std::ceil(kPiF / std::acos(1 - 0.3f / widest) / 4)), 2, 12);
   const int points = 4 * (steps + 1);
-  // Point p of the outline at k, and the way out there.
+  // Point p of an outline, and the way out there.
   auto at = [&](const Outline& o, int p, ImVec2* normal) {
     int corner = p / (steps + 1), step = p % (steps + 1);
     // Top-left, top-right, bottom-right, bottom-left: clockwise on screen.
@@ -282,43 +280,48 @@ void drawSoftShadow(ImDrawList& dl, ImVec2 a, ImVec2 b, float rounding, float st
     if (normal) *normal = {std::cos(angle), std::sin(angle)};
     return ImVec2{cx + std::cos(angle) * o.radius, cy + std::sin(angle) * o.radius};
   };
-  // Each layer's soft edge spans a pixel across, half inside, half outside;
-  // as k steps, so how far k goes for half a pixel differs round the outline.
-  // Neighbouring edges get at most half the step between them, so they stay in order.
-  constexpr float kHalfGap = 0.5f / kLayers;
-  std::vector<float> reach(static_cast<size_t>(points * kLayers));
-  for (int i = 0; i < kLayers; ++i) {
-    float k = static_cast<float>(i + 1) / kLayers;
-    Outline before = layerAt(k - 0.01f), after = layerAt(k + 0.01f);
-    for (int p = 0; p < points; ++p) {
+
+  // Along the way out from a point of the outline, each layer's soft edge
+  // runs from fully there half a pixel inside its outline to gone half a
+  // pixel outside; how far k moves for half a pixel differs round the
+  // outline. Those 12 places, in order, are where the colour changes its
+  // slope: an outline through each, with the colour all layers give there.
+  constexpr int kEdges = 2 * kLayers;
+  std::vector<float> edgeK(static_cast<size_t>(points * kEdges));
+  std::vector<ImU32> edgeColour(edgeK.size());
+  for (int p = 0; p < points; ++p) {
+    float half[kLayers], inner[kLayers];
+    for (int i = 0; i < kLayers; ++i) {
+      float k = static_cast<float>(i + 1) / kLayers;
       ImVec2 n;
-      ImVec2 p0 = at(before, p, &n), p1 = at(after, p, nullptr);
+      ImVec2 p0 = at(layerAt(k - 0.01f), p, &n), p1 = at(layerAt(k + 0.01f), p, nullptr);
       float speed = ((p1.x - p0.x) * n.x + (p1.y - p0.y) * n.y) / 0.02f;
-      reach[static_cast<size_t>(i * points + p)] = speed > 0 ? std::min(kHalfGap, 0.5f / speed) : kHalfGap;
+      half[i] = 0.5f / std::max(speed, 0.5f);
+      inner[i] = k - half[i];
+    }
+    float* ks = &edgeK[static_cast<size_t>(p * kEdges)];
+    for (int i = 0; i < kLayers; ++i) ks[2 * i] = inner[i], ks[2 * i + 1] = inner[i] + 2 * half[i];
+    std::sort(ks, ks + kEdges);
+    for (int e = 0; e < kEdges; ++e) {
+      float clear = 1;
+      for (int i = 0; i < kLayers; ++i) clear *= 1 - alphas[i] * std::clamp((inner[i] + 2 * half[i] - ks[e]) / (2 * half[i]), 0.0f, 1.0f);
+      edgeColour[static_cast<size_t>(p * kEdges + e)] = IM_COL32(10, 20, 40, static_cast<int>(std::lround((1 - clear) * 255)));
     }
   }
 
   const ImVec2 uv = dl._Data->TexUvWhitePixel;
-  // Outlines inside out: each layer's inner and outer edge, each in the
-  // colour on its inner side's flat band.
-  const int outlines = 2 * kLayers;
-  dl.PrimReserve((points - 2) * 3 + (outlines - 1) * points * 6, outlines * points);
+  dl.PrimReserve((points - 2) * 3 + (kEdges - 1) * points * 6, kEdges * points);
   const unsigned base = dl._VtxCurrentIdx;
-  for (int e = 0; e < outlines; ++e) {
-    int layer = e / 2;
-    float side = e % 2 == 0 ? -1.0f : 1.0f;
-    ImU32 col = IM_COL32(10, 20, 40, alphaWithin[layer + e % 2]);
-    float k = static_cast<float>(layer + 1) / kLayers;
+  for (int e = 0; e < kEdges; ++e)
     for (int p = 0; p < points; ++p) {
-      float kk = k + side * reach[static_cast<size_t>(layer * points + p)];
-      dl.PrimWriteVtx(at(layerAt(kk), p, nullptr), uv, col);
+      size_t at_ = static_cast<size_t>(p * kEdges + e);
+      dl.PrimWriteVtx(at(layerAt(std::max(edgeK[at_], -0.5f)), p, nullptr), uv, edgeColour[at_]);
     }
-  }
-  // The middle, inside the smallest layer's inner edge: a fan.
+  // The middle, inside the innermost outline: a fan.
   for (int p = 1; p + 1 < points; ++p)
     for (unsigned v : {0u, static_cast<unsigned>(p), static_cast<unsigned>(p + 1)})
       dl.PrimWriteIdx(static_cast<ImDrawIdx>(base + v));
-  for (int e = 0; e + 1 < outlines; ++e)
+  for (int e = 0; e + 1 < kEdges; ++e)
     for (int p = 0; p < points; ++p) {
       unsigned in0 = base + static_cast<unsigned>(e * points + p);
       unsigned in1 = base + static_cast<unsigned>(e * points + (p + 1) % points);
