@@ -17,6 +17,10 @@
 #include "platform/data/class_description.hpp"
 #include "platform/data/json_text.hpp"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace ih {
 
 namespace {
@@ -134,11 +138,14 @@ class Reader {
       if (k != "objects" && !ignoredKey(k)) fail(file, "", k, "unknown key");
     Scope& scope = newScope(file);
     if (!doc.contains("objects")) return;
-    const json& objects = doc["objects"];
+    json& objects = doc["objects"];
     if (!objects.is_array()) fail(file, "", "objects", "expected an array, found " + detail::typeNameOf(objects));
     for (size_t i = 0; i < objects.size(); ++i) {
       SceneObject& o = buildEntry(objects[i], nullptr, scope, "objects[" + std::to_string(i) + "]");
       scope.roots.push_back(&o);
+      // Built, and what its references say is copied aside: a big scene's
+      // text does not have to be held whole while the rest is built.
+      objects[i] = nullptr;
     }
   }
 
@@ -485,9 +492,16 @@ bool sceneFileExists(const std::string& assetDir, const std::string& name) {
 
 bool buildSceneFromFile(Runtime& rt, const std::string& assetDir, const std::string& name) {
   try {
-    Reader reader(rt, assetDir);
-    reader.readScene(name);
-    reader.resolveAll();
+    {
+      Reader reader(rt, assetDir);
+      reader.readScene(name);
+      reader.resolveAll();
+    }
+#ifdef __GLIBC__
+    // The file's documents are gone: their pages go back, so that a level
+    // played for an hour does not hold the reading's peak all along.
+    malloc_trim(0);
+#endif
     return true;
   } catch (const LoadError& e) {
     errorLog(e.message());
