@@ -13,7 +13,10 @@
 namespace ih {
 
 inline void installUiOverlay(Runtime& rt) {
-  setFontLoader(rt, [&rt](ImFontAtlas& atlas) { loadUiFonts(rt, atlas); });
+  setFontLoader(rt, [&rt](ImFontAtlas& atlas) -> std::function<void()> {
+    UiFonts fonts = addUiFonts(atlas);
+    return [&rt, fonts] { useUiFonts(rt, fonts); };
+  });
   setOverlayDrawer(rt, [&rt](ImDrawList& list, int width, int height) { drawCanvases(rt, list, width, height); });
   setUiTextureSource(rt, [&rt](std::string_view name) -> ImTextureID { return overlayPatternTexture(rt, name); });
 }

@@ -233,6 +233,9 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   wo.tryEs = !o.desktopGl;
   wo.offscreen = o.offscreen;
   wo.hidden = o.offscreen;
+  // The UI's fonts are made while the window and its GL context come up.
+  ImGuiScope imgui;
+  FontBuild fonts(rt);
   GlWindow window;
   if (!window.open(wo)) {
     if (whyNoWindow)
@@ -248,10 +251,9 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window.sdl()), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
     rt.screen().dpi = ddpi;
 
-  ImGuiScope imgui;
   Renderer renderer(rt);
   ImGuiGl ui(rt);
-  if (!renderer.initGl() || !ui.init()) return 1;
+  if (!renderer.initGl() || !ui.init(&fonts)) return 1;
   renderer.setSamples(o.samples);
   renderer.setRenderScale(o.renderScale);
   char scale[16];

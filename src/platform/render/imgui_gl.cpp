@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <cstddef>
+#include <utility>
 
 #include "platform/render/gl_util.hpp"
 #include "platform/render/overlay.hpp"
@@ -64,6 +65,28 @@ void splitUiCommand(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 whiteUv
   }
 }
 
+FontBuild::FontBuild(const Runtime& rt) {
+  const FontLoader& load = fontLoader(rt);
+  if (!load || !ImGui::GetCurrentContext()) return;
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (atlas.IsBuilt() && atlas.TexID) return;  // an earlier window's, kept as refreshFonts keeps it
+  worker_ = std::thread([this, load, atlas = ImGui::GetIO().Fonts] {
+    made_ = load(*atlas);
+    atlas->Build();
+  });
+}
+
+FontBuild::~FontBuild() {
+  if (worker_.joinable()) worker_.join();
+}
+
+bool FontBuild::take() {
+  if (!worker_.joinable()) return false;
+  worker_.join();
+  if (made_) std::exchange(made_, {})();
+  return true;
+}
+
 ImGuiGl::~ImGuiGl() {
   if (fontTex_) glDeleteTextures(1, &fontTex_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -73,7 +96,8 @@ ImGuiGl::~ImGuiGl() {
   if (solidProgram_) glDeleteProgram(solidProgram_);
 }
 
-bool ImGuiGl::init() {
+bool ImGuiGl::init(FontBuild* made) {
+  if (made && made->take()) fontsLoaded_ = true;
   program_ = gl::buildProgram("ui", kUiVs, kUiFs);
   solidProgram_ = gl::buildProgram("ui solid", kUiVs, kUiSolidFs);
   if (!program_ || !solidProgram_) return false;
@@ -104,7 +128,7 @@ void ImGuiGl::refreshFonts() {
   if (atlas.IsBuilt() && atlas.TexID) return;
   if (const FontLoader& load = fontLoader(rt_); !fontsLoaded_ && load) {
     fontsLoaded_ = true;
-    load(atlas);
+    if (std::function<void()> made = load(atlas)) made();
   }
   // Glyphs are white with coverage in alpha: one byte a texel, read back as
   // (1, 1, 1, coverage), draws exactly what four bytes would, in a quarter

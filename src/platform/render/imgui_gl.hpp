@@ -9,11 +9,14 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace ih {
 
 class Runtime;
+class FontBuild;
 
 // A stretch of one command's triangles that draws the same way.
 struct UiRun {
@@ -38,8 +41,9 @@ class ImGuiGl {
   ImGuiGl(const ImGuiGl&) = delete;
   ImGuiGl& operator=(const ImGuiGl&) = delete;
 
-  // Needs a current GL context and an ImGui context.
-  bool init();
+  // Needs a current GL context and an ImGui context; takes the fonts over
+  // from `made` when given.
+  bool init(FontBuild* made = nullptr);
   // Builds and uploads the font atlas when it is not built yet.
   void refreshFonts();
   // `fbWidth` x `fbHeight`: the drawable in pixels.
@@ -55,6 +59,25 @@ class ImGuiGl {
   bool fontsLoaded_ = false;  // the font loader runs once per context
   bool splitRuns_ = true;
   std::vector<UiRun> runs_;
+};
+
+// The run's fonts added to the current ImGui context's atlas and the atlas
+// built, on a worker, so that it is done while the window and its GL
+// context come up. Nothing may use ImGui until take() (or the end).
+class FontBuild {
+ public:
+  // Nothing is started when the run has no font loader.
+  explicit FontBuild(const Runtime& rt);
+  ~FontBuild();
+  FontBuild(const FontBuild&) = delete;
+  FontBuild& operator=(const FontBuild&) = delete;
+  // Waits for the worker and does the loader's part on this thread; false
+  // when nothing was started.
+  bool take();
+
+ private:
+  std::thread worker_;
+  std::function<void()> made_;  // the loader's part on the taking thread
 };
 
 }  // namespace ih

@@ -22,7 +22,10 @@ namespace ih {
 class Runtime;
 
 using OverlayDrawer = std::function<void(ImDrawList& list, int width, int height)>;
-using FontLoader = std::function<void(ImFontAtlas& atlas)>;
+// Adds the run's fonts to `atlas`, on whichever thread asks and touching
+// nothing else of the run, and returns what is then done on the frame's
+// thread (or nothing).
+using FontLoader = std::function<std::function<void()>(ImFontAtlas& atlas)>;
 
 // All of it is the run's, kept on its Runtime.
 // One drawer at a time; an empty function removes it.

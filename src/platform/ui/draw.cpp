@@ -324,6 +324,12 @@ void clearUiFonts(const Runtime& rt) { resources(rt).fonts = {}; }
 void setUiTextureSource(const Runtime& rt, UiTextureSource source) { resources(rt).textures = std::move(source); }
 
 void loadUiFonts(const Runtime& rt, ImFontAtlas& atlas, const std::string& fontDir) {
+  useUiFonts(rt, addUiFonts(atlas, fontDir));
+}
+
+void useUiFonts(const Runtime& rt, const UiFonts& fonts) { resources(rt).fonts = fonts; }
+
+UiFonts addUiFonts(ImFontAtlas& atlas, const std::string& fontDir) {
   // Latin, plus the dashes, quotes, bullet, ellipsis, euro and arrows menus use.
   static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2013, 0x2014, 0x2018, 0x201D, 0x2022, 0x2022, 0x2026,
                                     0x2026, 0x20AC, 0x20AC, 0x2190, 0x2193, 0};
@@ -336,8 +342,7 @@ void loadUiFonts(const Runtime& rt, ImFontAtlas& atlas, const std::string& fontD
     cfg.OversampleV = 1;
     return atlas.AddFontFromFileTTF(path.c_str(), kFontPixels, &cfg, kRanges);
   };
-  UiFonts& fonts = resources(rt).fonts;
-  fonts = {};
+  UiFonts fonts;
   fonts.regular = load("DejaVuSans.ttf");
   fonts.bold = load("DejaVuSans-Bold.ttf");
   fonts.fromSystem = fonts.regular != nullptr;
@@ -347,6 +352,7 @@ void loadUiFonts(const Runtime& rt, ImFontAtlas& atlas, const std::string& fontD
     fonts.regular = atlas.AddFontDefault(&cfg);
   }
   if (!fonts.bold) fonts.bold = fonts.regular;
+  return fonts;
 }
 
 void drawCanvases(Runtime& rt, ImDrawList& dl, int width, int height) {

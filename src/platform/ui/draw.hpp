@@ -36,6 +36,11 @@ struct UiFonts {
 const UiFonts& uiFonts(const Runtime& rt);
 void loadUiFonts(const Runtime& rt, ImFontAtlas& atlas,
                  const std::string& fontDir = "/usr/share/fonts/truetype/dejavu");
+// loadUiFonts in two: adding the fonts to the atlas touches nothing of the
+// run (a window's start-up does it on another thread), and the run then
+// takes the fonts.
+UiFonts addUiFonts(ImFontAtlas& atlas, const std::string& fontDir = "/usr/share/fonts/truetype/dejavu");
+void useUiFonts(const Runtime& rt, const UiFonts& fonts);
 // Forgets the fonts (their atlas is going away).
 void clearUiFonts(const Runtime& rt);
 
