@@ -51,6 +51,13 @@ void LevelGridKeys::showSelection() {
         if (mark->activeSelf() != (i == g->chosenLevel())) mark->setActive(i == g->chosenLevel());
 }
 
+// Clicking a level only chooses it; Enter then means play.
+void LevelGridKeys::onStart() {
+  if (LevelGrid* g = levels())
+    for (auto& b : g->LevelButtons)
+      if (b) b->holdsEnter = false;
+}
+
 void LevelGridKeys::onLateFrame() {
   LevelGrid* g = levels();
   if (!g) return;

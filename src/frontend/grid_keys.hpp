@@ -3,6 +3,7 @@
 // step the choice along the pressable levels, Up and Down a row of
 // `columns` levels (when the board has rows). The chosen level's button
 // shows its "Selected" child, so the choice can be seen before playing.
+// A level clicked with the pointer leaves Enter to the play button as well.
 #pragma once
 
 #include "frontend/level_selection.hpp"
@@ -20,6 +21,7 @@ class LevelGridKeys : public Behaviour {
   Ref<SceneObject> grid;  // the object carrying the grid behaviour
   int columns = 0;        // levels in a row of the board; 0: one row
 
+  void onStart() override;
   void onLateFrame() override;
 
   template <class D>

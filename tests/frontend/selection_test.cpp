@@ -266,6 +266,39 @@ TEST_F(GridKeysTest, UpAndDownStepARowOfTheCareerBoard) {
   EXPECT_EQ(store->getInt("Level Number"), 3);
 }
 
+// A level chosen with the pointer, then Enter: the player means "play it",
+// not "choose it again"; an arrow afterwards still steps from the clicked one.
+TEST_F(GridKeysTest, EnterAfterClickingALevelPlaysIt) {
+  struct Case {
+    const char* grid;
+    const char* unlockKey;
+    const char* levelKey;
+    const char* gameplay;
+  };
+  for (const Case& c : {Case{"CareerLevels", "Level Completed", "Level Number", "GamePlay"},
+                        Case{"FreeLevels", "LevelCompletedFree", "LevelNumberFree", "GamePlayFreeRide"}}) {
+    SCOPED_TRACE(c.grid);
+    rt.registerScene(c.gameplay, [](Runtime&, Scene&) { return true; });
+    store->setInt(c.unlockKey, 3);
+    open(c.grid);
+    settle();
+    ASSERT_TRUE(click(level(1)));
+    EXPECT_EQ(store->getInt(c.levelKey), 1);
+    tap(Key::Enter);
+    EXPECT_EQ(store->getInt(c.levelKey), 1);
+    EXPECT_TRUE(active("Loading"));
+    ASSERT_TRUE(runUntilScene(c.gameplay));
+
+    open(c.grid);
+    settle();
+    ASSERT_TRUE(click(level(0)));
+    tap(Key::Right);
+    EXPECT_EQ(store->getInt(c.levelKey), 1);
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(0));
+  }
+}
+
 TEST_F(GridKeysTest, EnterDoesNothingOnAGridWithNoUnlockedLevel) {
   store->setInt("Level Completed", 0);
   open("CareerLevels");

@@ -200,7 +200,12 @@ void UiSystem::press(Ref<SceneObject>& slot, SceneObject& target, float x, float
   slot = &target;
   for (auto& w : pressablesOn(target)) {
     if (!w) continue;
-    if (auto* b = dynamic_cast<Button*>(w.get())) focus_ = b;
+    if (auto* b = dynamic_cast<Button*>(w.get())) {
+      if (b->holdsEnter)
+        focus_ = b;
+      else
+        focus_.reset();
+    }
     down(*w, x, y);
   }
 }

@@ -9,8 +9,8 @@
 //   goes to the topmost widget under the pointer (sort order, then hierarchy
 //   order); a release ends the press, and is a click when it happens over
 //   the same widget. Handlers therefore run before any onFrame of the frame.
-// - Keys: Enter clicks the focused button (the last button pressed, until an
-//   arrow key or Tab moves on; else the topmost canvas's defaultButton); Escape clicks the backButton of the
+// - Keys: Enter clicks the focused button (the last button pressed that
+//   holdsEnter, until an arrow key or Tab moves on; else the topmost canvas's defaultButton); Escape clicks the backButton of the
 //   topmost canvas that names an active one. Keys reach only what a press
 //   could: nothing drawn below the topmost graphic that covers the whole
 //   screen and takes the pointer (a full-screen ad, a dimmed panel).

@@ -82,6 +82,9 @@ class Button : public UiWidget {
  public:
   IH_COMPONENT(Button)
   Bindings onClick;
+  // Off: a click leaves Enter with the screen's default button, for a button
+  // whose click only picks what that default button then acts on.
+  bool holdsEnter = true;
 
   void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   // Runs the bindings and listeners if the button is interactable and enabled.
@@ -93,6 +96,7 @@ class Button : public UiWidget {
   static void describe(D& d) {
     UiWidget::describe(d);
     d.field("onClick", &Button::onClick);
+    d.field("holdsEnter", &Button::holdsEnter);
     d.method("Press", &Button::Press);
   }
 
