@@ -250,4 +250,21 @@ void HelicameraController::changeCam() {
   }
 }
 
+// CockpitView ----------------------------------------------------------------
+
+void CockpitView::onShow() {
+  for (auto& o : hide)
+    if (SceneObject* h = o.get(); h && h->activeSelf()) {
+      h->setActive(false);
+      hidden_.push_back(o);
+    }
+}
+
+// Only what this view hid comes back.
+void CockpitView::onHide() {
+  for (auto& o : hidden_)
+    if (SceneObject* h = o.get()) h->setActive(true);
+  hidden_.clear();
+}
+
 }  // namespace ih

@@ -177,6 +177,24 @@ class HelicameraController : public Behaviour {
   }
 };
 
+// On the cockpit camera: what would sit in front of the pilot's eyes (the
+// main rotor's blades, a blur from inside) is hidden while this camera is on,
+// and comes back with the outside view.
+class CockpitView : public Behaviour {
+ public:
+  IH_COMPONENT(CockpitView)
+  std::vector<Ref<SceneObject>> hide;
+  void onShow() override;
+  void onHide() override;
+  template <class D>
+  static void describe(D& d) {
+    d.field("hide", &CockpitView::hide);
+  }
+
+ private:
+  std::vector<Ref<SceneObject>> hidden_;
+};
+
 // Scene-file descriptions.
 
 template <class D>

@@ -58,6 +58,7 @@ void registerMechanicsClasses(ClassRegistry& r) {
   r.add<MobileHelicopterController>();
   r.add<FollowTargetCamera>();
   r.add<HelicameraController>();
+  r.add<CockpitView>();
   r.add<FlightPad>();
   r.add<HeliAutopilot>();
 }

@@ -169,5 +169,28 @@ TEST_F(FlightLevelTest, TheCameraButtonAndKeySwitchBetweenTheChaseAndCockpitCame
   EXPECT_FALSE(active(cockpit));
 }
 
+// From the pilot's seat the main rotor's blades pass just over the eyes: drawn,
+// one would sweep a black bar across the top of the view.
+TEST_F(FlightLevelTest, TheCockpitCameraShowsNoRotorBladeAndTheChaseCameraShowsThemAll) {
+  loadLevel(6);
+  closeBriefing();
+  SceneObject& rotor = at(std::string(kLevel) + "/Helicopter/Main Rotor");
+  auto drawnParts = [&] {
+    int n = 0;
+    for (int i = 0; i < rotor.childCount(); ++i) {
+      SceneObject* part = rotor.child(i);
+      n += part->activeInHierarchy() && part->get<MeshRenderer>() && part->name() != "Hub";
+    }
+    return n;
+  };
+  ASSERT_EQ(drawnParts(), 4);  // two blades, two tips
+  EXPECT_TRUE(click(std::string(kLevel) + "/Flight Controls/Pad/Camera"));
+  EXPECT_EQ(drawnParts(), 0);
+  press(Key::V);
+  EXPECT_EQ(drawnParts(), 4);
+  press(Key::V);
+  EXPECT_EQ(drawnParts(), 0);
+}
+
 }  // namespace
 }  // namespace ih::testing
