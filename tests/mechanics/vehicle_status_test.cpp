@@ -285,6 +285,33 @@ TEST_P(RefuelView, TheCameraSeesTheTruckPastTheStationNotTheRoof) {
 INSTANTIATE_TEST_SUITE_P(MarkerPastTheStation, RefuelView, ::testing::Values(3, 6, 14, 15),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
+// The refuel's fade darkens the driving view and its HUD; a panel that comes
+// up while it runs (the pause panel, or the outcome when the clock runs out
+// at the pump, which freezes the fade where it stands) is drawn over it.
+TEST_F(VehicleStatusTest, TheRefuelFadeDimsTheDrivingViewNotAPanelOverIt) {
+  play();
+  driveInto("Fuel Station");
+  run(2.0);
+  ASSERT_TRUE(component<Image>("Canvas/Fade").enabled());
+  auto drawnAt = [&](const std::string& path) {
+    services->ui().layout();
+    const auto& nodes = services->ui().lastLayout().nodes;
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (nodes[i].object == &at(path)) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_GT(drawnAt("Canvas/Fade"), drawnAt("Canvas/GameUI"));
+  for (const char* panel : {"Canvas/PausePanel", "Canvas/SettingPanel", "Canvas/ObjectiveComplete",
+                            "Canvas/ObjectiveFailed", "Canvas/GameCompleted", "Canvas/TimeOver"}) {
+    at(panel).setActive(true);
+    frames(1);
+    const int fade = drawnAt("Canvas/Fade"), over = drawnAt(panel);
+    ASSERT_GE(fade, 0);
+    EXPECT_LT(fade, over) << panel;
+    at(panel).setActive(false);
+  }
+}
+
 TEST_F(VehicleStatusTest, OnlyTheFirstHurdleHitReportsDamage) {
   play();
   // Down on top of the first barrel: a collision begins at once.
