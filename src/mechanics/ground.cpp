@@ -185,6 +185,14 @@ RoadLine Road::worldLine() const {
 }
 
 std::vector<Vec3> Road::routePoints() const {
+  // The autopilot asks every physics step; the line only changes with the
+  // control points, the sampling step or where the road stands.
+  const Transform& t = transform();
+  const Vec3 position = t.position(), scale = t.lossyScale();
+  const Quat rotation = t.rotation();
+  if (route_ && route_->step == step && route_->position == position && route_->rotation == rotation &&
+      route_->scale == scale && route_->controls == points)
+    return route_->points;
   RoadLine line = worldLine();
   std::vector<Vec3> out;
   float since = 0;
@@ -195,6 +203,7 @@ std::vector<Vec3> Road::routePoints() const {
       since = 0;
     }
   }
+  route_ = KeptRoute{points, step, position, rotation, scale, out};
   return out;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,16 @@ class Road : public Behaviour, public RouteSource {
 
  private:
   bool built_ = false;
+  // routePoints' last answer and what it was made from.
+  struct KeptRoute {
+    std::vector<Vec3> controls;
+    float step;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+    std::vector<Vec3> points;
+  };
+  mutable std::optional<KeptRoute> route_;
 };
 
 class Terrain : public Behaviour {
