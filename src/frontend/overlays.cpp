@@ -120,4 +120,24 @@ void UI_SlideIn::place() {
   if (rectObject) rectObject->anchoredPosition = startingPosition;
 }
 
+// NoticeUnderPanels --------------------------------------------------------------
+
+// Late, so a panel shown by this frame's click never shares a drawn frame
+// with the notice.
+void NoticeUnderPanels::onLateFrame() {
+  SceneObject* n = notice.get();
+  if (!n) return;
+  bool covered = false;
+  for (auto& p : panels) covered = covered || (p && p->activeInHierarchy());
+  if (covered) {
+    if (n->activeSelf()) {
+      n->setActive(false);
+      heldBack_ = true;
+    }
+  } else if (heldBack_) {
+    heldBack_ = false;
+    n->setActive(true);
+  }
+}
+
 }  // namespace ih

@@ -5,9 +5,11 @@
 //   ShowFPS           a frame-time read-out flipped by a number of touches
 //   FullScreenOption  F5 switches between full screen and a 1280 x 720 window
 //   UI_SlideIn        a panel that slides into place each time it is shown
+//   NoticeUnderPanels a HUD notice kept out of sight while a panel is over it
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/behaviour.hpp"
@@ -105,6 +107,27 @@ class UI_SlideIn : public Behaviour {
   bool vertical() const { return slideType == SlideType::FromBottom || slideType == SlideType::FromTop; }
   void place();
   Vec2 designedPosition_;
+};
+
+// A notice on the HUD would show through the dim of a panel over the level
+// (pause, settings, an outcome): while any of `panels` is up it is hidden,
+// and it comes back once they have all gone if nothing else closed it.
+class NoticeUnderPanels : public Behaviour {
+ public:
+  IH_COMPONENT(NoticeUnderPanels)
+  Ref<SceneObject> notice;
+  std::vector<Ref<SceneObject>> panels;
+
+  void onLateFrame() override;
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("notice", &NoticeUnderPanels::notice);
+    d.field("panels", &NoticeUnderPanels::panels);
+  }
+
+ private:
+  bool heldBack_ = false;
 };
 
 }  // namespace ih

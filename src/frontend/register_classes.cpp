@@ -27,6 +27,7 @@ void registerFrontendClasses(ClassRegistry& r) {
   r.add<ShowFPS>();
   r.add<FullScreenOption>();
   r.add<UI_SlideIn>();
+  r.add<NoticeUnderPanels>();
   r.add<MenuController>();
   r.add<ModeSelection>();
   r.add<CareerLevelSelection>();

@@ -66,6 +66,53 @@ TEST_F(CareerHudTest, EveryLevelsVehicleShowsAHurdleHitOnTheHudAndTheNoticeClose
   }
 }
 
+// The damage notice sits on the HUD: a panel over the level (pause, its
+// settings, an outcome) must not show it through its dim, and closing the
+// pause panel brings back a notice the player has not closed yet.
+TEST_F(CareerHudTest, TheDamageNoticeIsNotShownUnderThePanelsOverTheLevel) {
+  play(0);
+  dropHurdleOn(driven());
+  ASSERT_TRUE(runUntil([&] { return active("Canvas/Health Dialog"); }, 2));
+
+  ASSERT_TRUE(click("Canvas/GameUI/Pause"));
+  run(0.5);
+  EXPECT_FALSE(active("Canvas/Health Dialog"));
+  ASSERT_TRUE(click("Canvas/PausePanel/Box/Settings"));
+  run(0.5);
+  EXPECT_FALSE(active("Canvas/Health Dialog"));
+  ASSERT_TRUE(click("Canvas/SettingPanel/Box/OK"));
+  run(0.5);
+  EXPECT_FALSE(active("Canvas/Health Dialog"));
+  ASSERT_TRUE(click("Canvas/PausePanel/Box/Resume"));
+  frames(1);
+  EXPECT_TRUE(active("Canvas/Health Dialog"));
+  EXPECT_TRUE(click("Canvas/Health Dialog"));  // closed by the player: it stays closed
+  ASSERT_TRUE(click("Canvas/GameUI/Pause"));
+  run(0.5);
+  ASSERT_TRUE(click("Canvas/PausePanel/Box/Resume"));
+  frames(1);
+  EXPECT_FALSE(active("Canvas/Health Dialog"));
+
+  struct Outcome {
+    const char* name;
+    const char* panel;
+    void (*start)(gameManager&);
+  };
+  for (const Outcome& o : {Outcome{"completed", "Canvas/ObjectiveComplete", [](gameManager& g) { g.startMissionCompleted(); }},
+                           Outcome{"failed", "Canvas/ObjectiveFailed", [](gameManager& g) { g.startMissionFailed(); }}}) {
+    SCOPED_TRACE(o.name);
+    play(0);
+    dropHurdleOn(driven());
+    ASSERT_TRUE(runUntil([&] { return active("Canvas/Health Dialog"); }, 2));
+    o.start(gm());
+    ASSERT_TRUE(runUntil([&] { return active(o.panel); }, 3));
+    frames(1);
+    EXPECT_FALSE(active("Canvas/Health Dialog"));
+    run(2);
+    EXPECT_FALSE(active("Canvas/Health Dialog"));
+  }
+}
+
 TEST_F(CareerHudTest, TheArrowRidesAboveTheVehicleAndPointsAtTheLevelsParkingSpot) {
   // The jeep's spot on the truck's bed (4, 5), and the bays of the later levels; 11 is the open-water crossing.
   for (int level : {4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15}) {
