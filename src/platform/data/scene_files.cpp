@@ -251,16 +251,17 @@ class Reader {
     const json& j = *st.j;
     Scope& scope = *st.scope;
     const std::string& where = st.where;
-    std::string parentPath = st.parent ? st.parent->path() : "";
+    // Made only for messages and prefab copies, not for every object.
+    auto parentPath = [&st] { return st.parent ? st.parent->path() : std::string(); };
     // Prefabs inside prefabs add up; past this depth a file is a mistake.
     if (st.depth > kMaxObjectDepth)
-      fail(scope.file, parentPath, where, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
-    if (!j.is_object()) fail(scope.file, parentPath, where, "expected an object, found " + detail::typeNameOf(j));
+      fail(scope.file, parentPath(), where, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    if (!j.is_object()) fail(scope.file, parentPath(), where, "expected an object, found " + detail::typeNameOf(j));
     if (j.contains("prefab")) {
       // Until the copy exists, messages name the object it is meant to become.
-      std::string meant = parentPath;
+      std::string meant = parentPath();
       if (j.contains("name") && j["name"].is_string())
-        meant = (parentPath.empty() ? "" : parentPath + "/") + j["name"].get<std::string>();
+        meant = (meant.empty() ? "" : meant + "/") + j["name"].get<std::string>();
       const json& p = j["prefab"];
       if (!p.is_string()) fail(scope.file, meant, where + ".prefab", "expected a prefab name");
       // The copy is built first, then what this entry says about it.
@@ -271,10 +272,10 @@ class Reader {
     static const std::set<std::string> keys = {"name", "tag", "active", "position", "rotation",
                                                "scale", "components", "children"};
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
-      fail(scope.file, parentPath, where + ".name", "every object needs a name");
+      fail(scope.file, parentPath(), where + ".name", "every object needs a name");
     SceneObject& o = create(j["name"].get<std::string>(), st.parent);
     *st.out = &o;
-    checkKeys(j, keys, scope.file, o.path(), "");
+    checkKeys(j, keys, scope.file, o, "");
     applyProperties(j, o, scope.file);
     addComponents(j, o, scope);
     addChildren(j, o, scope, st.depth + 1, todo);
@@ -321,7 +322,7 @@ class Reader {
   void applyInstance(const json& j, SceneObject& root, Scope& outer, int depth, std::vector<Step>& todo) {
     static const std::set<std::string> keys = {"prefab", "name", "tag", "active", "position", "rotation",
                                                "scale", "overrides", "components", "children"};
-    checkKeys(j, keys, outer.file, root.path(), "");
+    checkKeys(j, keys, outer.file, root, "");
     if (j.contains("name")) {
       if (!j["name"].is_string() || j["name"].get<std::string>().empty())
         fail(outer.file, root.path(), "name", "expected a non-empty string");
@@ -342,7 +343,7 @@ class Reader {
     if (!o.is_object()) fail(outer.file, root.path(), where, "expected an object");
     static const std::set<std::string> keys = {"path", "name", "tag", "active", "position", "rotation",
                                                "scale", "class", "enabled", "fields"};
-    checkKeys(o, keys, outer.file, root.path(), where);
+    checkKeys(o, keys, outer.file, root, where);
     SceneObject* target = &root;
     if (o.contains("path")) {
       if (!o["path"].is_string()) fail(outer.file, root.path(), where + ".path", "expected a path");
@@ -376,11 +377,12 @@ class Reader {
     applyFields(o, *c, *info, outer);
   }
 
+  // The object's path is only made for the message: most objects have none.
   static void checkKeys(const json& j, const std::set<std::string>& allowed, const std::string& file,
-                        const std::string& path, const std::string& where) {
+                        const SceneObject& o, const std::string& where) {
     for (auto& [k, v] : j.items())
       if (!allowed.count(k) && !ignoredKey(k))
-        fail(file, path, where.empty() ? k : where + "." + k, "unknown key");
+        fail(file, o.path(), where.empty() ? k : where + "." + k, "unknown key");
   }
 
   static Vec3 vec3(const json& j, const std::string& file, const SceneObject& o, const char* key) {
@@ -414,7 +416,7 @@ class Reader {
       const json& cj = list[i];
       if (!cj.is_object()) fail(scope.file, o.path(), where, "expected an object, found " + detail::typeNameOf(cj));
       static const std::set<std::string> keys = {"class", "enabled", "fields"};
-      checkKeys(cj, keys, scope.file, o.path(), where);
+      checkKeys(cj, keys, scope.file, o, where);
       if (!cj.contains("class") || !cj["class"].is_string())
         fail(scope.file, o.path(), where + ".class", "every component needs a class name");
       std::string cls = cj["class"].get<std::string>();
