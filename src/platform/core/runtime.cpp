@@ -217,7 +217,20 @@ bool Runtime::canStep(const Behaviour& b) const {
 void Runtime::runStep(Step step, const char* name, void (Behaviour::*fn)()) {
   const std::vector<Ready>& ready = readyList(step);
   const unsigned long long seen = stepsChanged_;
-  for (size_t i = 0; i < ready.size(); ++i) {
+  const size_t n = ready.size();
+  for (size_t i = 0; i < n; ++i) {
+    // Behaviours and their objects lie all over the heap: in a big scene the
+    // walk waits on memory, unless the ones a few places ahead are asked for early.
+    if (i + 32 < n) {
+      __builtin_prefetch(ready[i + 32].behaviour);
+      __builtin_prefetch(reinterpret_cast<const char*>(ready[i + 32].behaviour) + 64);
+    }
+    if (i + 16 < n) {
+      const char* o = reinterpret_cast<const char*>(&ready[i + 16].behaviour->object());
+      __builtin_prefetch(o);
+      __builtin_prefetch(o + 64);
+      __builtin_prefetch(o + 128);
+    }
     Behaviour* b = ready[i].behaviour;
     if (canStep(*b)) guarded(*b, name, [b, fn] { (b->*fn)(); });
     // A step that showed, started or moved behaviours may have made one
