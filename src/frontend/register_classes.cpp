@@ -33,6 +33,7 @@ void registerFrontendClasses(ClassRegistry& r) {
   r.add<CareerLevelSelection>();
   r.add<FreeLevelSelection>();
   r.add<NoticePanel>();
+  r.add<VideoReadyLook>();
   r.add<LockBadge>();
   r.add<LevelGridKeys>();
   r.add<Car_Selection>();

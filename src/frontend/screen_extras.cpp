@@ -39,6 +39,19 @@ void RewardedVideo::onHide() {
   listener_ = 0;
 }
 
+// VideoReadyLook ----------------------------------------------------------------
+
+void VideoReadyLook::onLateFrame() {
+  Label* l = label.get();
+  if (!l) return;
+  if (fullAlpha_ < 0) fullAlpha_ = l->color.a;
+  VarnelController* ads = VarnelController::Instance.get();
+  const bool ready = ads && ads->IsRewardVideoAvailable();
+  const std::string& text = ready ? readyText : waitingText;
+  if (l->text != text) l->text = text;
+  l->color.a = ready ? fullAlpha_ : fullAlpha_ * waitingAlpha;
+}
+
 // SceneSwitch -------------------------------------------------------------------
 
 void SceneSwitch::LoadNow(const std::string& scene) { runtime().loadScene(scene); }

@@ -5,6 +5,7 @@
 //   SceneSwitch    a button handler that loads a named scene directly
 //   ShownCaption   the shown vehicle's or item's name and "4 / 10" position
 //   MenuKeys       the keyboard and gamepad on such a screen
+//   VideoReadyLook a video button's label says whether a video is ready
 #pragma once
 
 #include <string>
@@ -45,6 +46,31 @@ class RewardedVideo : public Behaviour {
   void listen();
   Ref<VarnelController> heard_;
   int listener_ = 0;
+};
+
+// Pressing a video button before a video has loaded shows nothing, so the
+// button says beforehand whether one is ready: `readyText` at full colour,
+// else `waitingText`, faded. The button stays pressable either way.
+class VideoReadyLook : public Behaviour {
+ public:
+  IH_COMPONENT(VideoReadyLook)
+  Ref<Label> label;
+  std::string readyText = "FREE VIDEO";
+  std::string waitingText = "NO VIDEO YET";
+  float waitingAlpha = 0.6f;
+
+  void onLateFrame() override;
+
+  template <class D>
+  static void describe(D& d) {
+    d.field("label", &VideoReadyLook::label);
+    d.field("readyText", &VideoReadyLook::readyText);
+    d.field("waitingText", &VideoReadyLook::waitingText);
+    d.field("waitingAlpha", &VideoReadyLook::waitingAlpha);
+  }
+
+ private:
+  float fullAlpha_ = -1;  // the label's own alpha, read once
 };
 
 class SceneSwitch : public Behaviour {

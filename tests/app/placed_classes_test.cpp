@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 const std::map<std::string, std::string>& onlyInCode() {
   static const std::map<std::string, std::string> list = {
-      {"NoticePanel", "a short-message panel offered to screens; the shipped screens close their messages through their own classes"},
   };
   return list;
 }

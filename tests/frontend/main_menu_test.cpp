@@ -360,5 +360,54 @@ TEST_F(MainMenuTest, EachWatchedVideoPaysAThousandCash) {
   EXPECT_EQ(store->getInt("Cash"), 2250) << "the menu no longer listens once it is gone";
 }
 
+// A press before a video has loaded shows nothing, so the button tells the
+// player beforehand: it reads "NO VIDEO YET" until one is ready, and again
+// once the shown one is replaced by the next, still loading.
+TEST_F(MainMenuTest, TheVideoButtonSaysWhetherAVideoIsReady) {
+  open("MainMenu");
+  Label& label = component<Label>("MainMenu/WatchVideo/Label");
+  EXPECT_EQ(label.text, "NO VIDEO YET");
+  EXPECT_LT(label.color.a, 0.9f) << "faded";
+  ASSERT_TRUE(click("MainMenu/WatchVideo"));  // still pressable: the ad controller is asked all the same
+  EXPECT_EQ(label.text, "NO VIDEO YET");
+  EXPECT_FALSE(active("Reward Notice/Box"));
+
+  auto video = ads.latest(ads::AdKind::Rewarded);
+  ASSERT_TRUE(video);
+  ads.failLoad(video->id());
+  frames(1);
+  EXPECT_EQ(label.text, "NO VIDEO YET");
+  ASSERT_TRUE(click("MainMenu/WatchVideo"));
+  video = ads.latest(ads::AdKind::Rewarded);
+  ads.succeedLoad(video->id());
+  frames(1);
+  EXPECT_EQ(label.text, "FREE VIDEO");
+  EXPECT_FLOAT_EQ(label.color.a, 1.0f) << "the scene's own colour";
+  ASSERT_TRUE(click("MainMenu/WatchVideo"));
+  frames(1);
+  EXPECT_EQ(label.text, "NO VIDEO YET");
+}
+
+// The reward is seen arriving: a notice of the 1000 cash, once per reward,
+// that closes by itself and leaves the menu's buttons pressable meanwhile.
+TEST_F(MainMenuTest, AWatchedVideoShowsItsCashArrivingThenTheNoticeCloses) {
+  open("MainMenu");
+  ASSERT_TRUE(click("MainMenu/WatchVideo"));
+  auto video = ads.latest(ads::AdKind::Rewarded);
+  ASSERT_TRUE(video);
+  frames(60);
+  EXPECT_FALSE(active("Reward Notice/Box")) << "no reward, no notice";
+  ads.earnReward(video->id());
+  frames(1);
+  EXPECT_TRUE(active("Reward Notice/Box"));
+  EXPECT_EQ(component<Label>("Reward Notice/Box/Title").text, "+1000 CASH");
+  EXPECT_TRUE(click("MainMenu/Settings")) << "the notice does not cover the menu's buttons";
+  settle();
+  EXPECT_TRUE(click("SettingPanel/Panel/OK"));
+  frames(static_cast<int>(3.0 / kDt));
+  EXPECT_FALSE(active("Reward Notice/Box"));
+  EXPECT_EQ(store->getInt("Cash"), 1000);
+}
+
 }  // namespace
 }  // namespace ih::testing
