@@ -30,16 +30,33 @@ Mixer::Mixer(SoundDevice device, AssetCache cache) : cache_(std::move(cache)), s
     if (device_) SDL_PauseAudioDevice(device_, 0);
   } else if (device == SoundDevice::OpenInBackground) {
     backgroundInit_ = true;
-    opener_ = std::thread([this] {
+    pendingOpen_ = true;
+    // An SDL thread: SDL frees what it keeps per thread (its error text) only
+    // for its own.
+    opener_ = SDL_CreateThread(
+        [](void* self) {
+          auto* m = static_cast<Mixer*>(self);
+          m->openedDevice_ = m->openSdlDevice();
+          m->opened_.store(true, std::memory_order_release);
+          return 0;
+        },
+        "ih-sound-open", this);
+    if (!opener_) {
       openedDevice_ = openSdlDevice();
       opened_.store(true, std::memory_order_release);
-    });
+      takeOverOpenedDevice();
+    }
   }
 }
 
+void Mixer::joinOpener() {
+  if (opener_) SDL_WaitThread(opener_, nullptr);
+  opener_ = nullptr;
+}
+
 Mixer::~Mixer() {
-  if (opener_.joinable()) {
-    opener_.join();
+  if (devicePending()) {
+    joinOpener();
     if (openedDevice_) closeSdlDevice(openedDevice_);
   }
   if (worker_.joinable()) {
@@ -95,8 +112,9 @@ void Mixer::quitSdlAudio() {
 }
 
 void Mixer::takeOverOpenedDevice() {
-  if (!opener_.joinable() || !opened_.load(std::memory_order_acquire)) return;
-  opener_.join();
+  if (!devicePending() || !opened_.load(std::memory_order_acquire)) return;
+  joinOpener();
+  pendingOpen_ = false;
   device_ = std::exchange(openedDevice_, 0);
   if (!device_) return;
   // The clips asked for while the mixer was silent were never made.
@@ -111,7 +129,7 @@ void Mixer::takeOverOpenedDevice() {
 }
 
 void Mixer::waitForDevice() {
-  if (!opener_.joinable()) return;
+  if (!devicePending()) return;
   while (!opened_.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   takeOverOpenedDevice();
 }

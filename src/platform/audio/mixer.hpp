@@ -41,6 +41,8 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.hpp"
+
+struct SDL_Thread;
 #include "platform/core/asset_cache.hpp"
 #include "platform/core/runtime.hpp"
 
@@ -74,7 +76,7 @@ class Mixer : public System {
   static Mixer* current();
   bool deviceOpen() const { return device_ != 0; }
   // A background opening not yet taken over (it may have finished already).
-  bool devicePending() const { return opener_.joinable(); }
+  bool devicePending() const { return pendingOpen_; }
   // Waits for a background opening and takes its device over (tools and tests).
   void waitForDevice();
   // Distinguishes this mixer from an earlier one at the same address.
@@ -161,7 +163,9 @@ class Mixer : public System {
   bool stopping_ = false;
   uint32_t device_ = 0;
   // The background opening, and what it opened once `opened_` is set.
-  std::thread opener_;
+  SDL_Thread* opener_ = nullptr;
+  bool pendingOpen_ = false;  // from the start of the opening to its take-over
+  void joinOpener();
   std::atomic<bool> opened_{false};
   bool backgroundInit_ = false;
   uint32_t openedDevice_ = 0;
