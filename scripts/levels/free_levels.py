@@ -97,6 +97,8 @@ def level(n, layout):
         placed += 1
     for extra in layout.get("extras", []):
         kids.append(extra)
+    if "corridor" in layout:
+        kids.append(corridor(pts, layout["corridor"]))
     kids.extend(start_props(pts))
     # The player's truck, with the arrow over it and a headlight key.
     kids.append({"prefab": "vehicles/ArmyTruck", "name": "Player Truck", "position": [pts[0][0], 0.2, pts[0][1] - 5],
@@ -203,6 +205,54 @@ def kit(kind, name, x, z, rot=0, scale=None, **extra):
     return o
 
 
+def offset_line(pts, side, gap):
+    """The route's polyline moved `gap` to one side (+1 right, -1 left), its
+    corners mitred so that walls along it meet without a gap."""
+    def normal(a, b):
+        dx, dz = b[0] - a[0], b[1] - a[1]
+        l = math.hypot(dx, dz)
+        return side * dz / l, -side * dx / l
+    out = []
+    for i, p in enumerate(pts):
+        ns = [normal(pts[j], pts[j + 1]) for j in (i - 1, i) if 0 <= j < len(pts) - 1]
+        nx, nz = sum(n[0] for n in ns), sum(n[1] for n in ns)
+        l = math.hypot(nx, nz)
+        nx, nz = nx / l, nz / l
+        # The mitre: the corner point lies gap / cos(half the turn) out, held to
+        # three gaps on a hairpin.
+        cos_half = max(nx * ns[0][0] + nz * ns[0][1], 1 / 3)
+        out.append((p[0] + nx * gap / cos_half, p[1] + nz * gap / cos_half))
+    return out
+
+
+def corridor(pts, c):
+    """Walls on both sides of the whole route, closed behind the start and past
+    the finish: the gates are driven in order, not cut across open ground."""
+    back, past = c.get("back", 12), c.get("past", 12)
+    a, b = pts[0], pts[1]
+    l = math.hypot(b[0] - a[0], b[1] - a[1])
+    start = (a[0] - (b[0] - a[0]) * back / l, a[1] - (b[1] - a[1]) * back / l)
+    y, z = pts[-2], pts[-1]
+    l = math.hypot(z[0] - y[0], z[1] - y[1])
+    end = (z[0] + (z[0] - y[0]) * past / l, z[1] + (z[1] - y[1]) * past / l)
+    line = [start] + list(pts[1:-1]) + [end]
+    h, t = c["height"], c.get("thickness", 0.6)
+    walls = []
+
+    def wall(name, a, b):
+        length = math.hypot(b[0] - a[0], b[1] - a[1]) + t
+        mid = [round((a[0] + b[0]) / 2, 3), h / 2, round((a[1] + b[1]) / 2, 3)]
+        walls.append(box(name, mid, [t, h, round(length, 3)], c["material"], rot=round(heading(a, b), 3)))
+
+    for side, tag in ((1, "R"), (-1, "L")):
+        o = offset_line(line, side, c["gap"])
+        for i in range(len(o) - 1):
+            wall(f"Wall {tag}{i}", o[i], o[i + 1])
+    for k, (p, name) in enumerate(((0, "Wall Start"), (-1, "Wall End"))):
+        wall(name, offset_line(line, 1, c["gap"])[p], offset_line(line, -1, c["gap"])[p])
+    return {"name": "Walls", "children": walls}
+
+
 def beside(pts, i, t, side, gap=7.5):
     """A point beside the stretch i of the route: share t along it, `side` +1 right, -1 left."""
     a, b = pts[i], pts[i + 1]
@@ -225,6 +275,8 @@ LEVELS = {
                    # A gun parked behind the start: back onto it and the truck's hitch tows it along.
                    {"prefab": "vehicles/Howitzer", "name": "Parked Gun", "position": [0, 0.9, -20]}],
         "hitch": True,
+        # A log fence through the trees; behind the start it takes in the parked gun.
+        "corridor": {"gap": 9, "height": 1.3, "back": 28, "material": {"color": [0.42, 0.3, 0.18, 1]}},
     },
 }
 
@@ -244,6 +296,8 @@ LEVELS[2] = {  # desert: seven gates over sand with less grip, between dunes
         [(-40, 60, 60, 14, 40), (60, 20, 50, 10, 30), (160, 60, 70, 18, 50), (50, 130, 50, 12, 45),
          (170, 170, 60, 16, 40), (40, 220, 70, 15, 40), (150, 260, 60, 12, 40)])]
     + [{"name": "Oasis", "position": [0, 0, 0], "children": [water("Pool", 70, 110, 18, 14)]}],
+    # Low sandstone walls: the sand between the gates is the track, not a short cut.
+    "corridor": {"gap": 9, "height": 1.4, "thickness": 1.2, "material": {"color": [0.78, 0.64, 0.44, 1]}},
 }
 
 R3 = [(0, 0), (0, 50), (30, 90), (75, 100), (110, 130), (110, 175), (80, 205), (40, 215), (20, 255), (40, 290)]
@@ -256,6 +310,8 @@ LEVELS[3] = {  # hills: eight gates, ramps to jump on the way
     "extras": [ramp("Ramp 0", R3[0], R3[1], 0.45), ramp("Ramp 1", R3[4], R3[5], 0.5), ramp("Ramp 2", R3[7], R3[8], 0.5)]
     + [mound(f"Hill {i}", x, z, w, h, d, [0.42, 0.56, 0.34, 1]) for i, (x, z, w, h, d) in enumerate(
         [(-60, 80, 90, 40, 70), (170, 70, 100, 50, 80), (170, 220, 90, 45, 70), (-50, 240, 80, 35, 70)])],
+    # Dry-stone walls between the fields keep the jumps on the way.
+    "corridor": {"gap": 9, "height": 1.3, "thickness": 0.9, "material": {"color": [0.6, 0.6, 0.56, 1]}},
 }
 
 R4 = [(0, 0), (0, 40), (30, 40), (30, 80), (0, 80), (0, 120), (40, 120), (40, 160), (80, 160), (80, 200)]

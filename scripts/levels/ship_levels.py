@@ -253,10 +253,14 @@ def career10():
                 {"class": "CylinderCollider", "fields": {"radius": 3.5, "height": 0.04}},
                 mesh("Cylinder", [7, 0.038, 7], ASPHALT, shadows=False)]})
     palette = [(0.7, 0.25, 0.15), (0.15, 0.35, 0.6), (0.2, 0.5, 0.3), (0.75, 0.6, 0.15)]
-    stacks = [(7, -2, 0, 2), (-7, -6, 0, 1), (-11, 3, 0, 3), (8, 14, 0, 2), (5, 22, 0, 1), (-20, 22, 0, 2),
+    stacks = [(7, -2, 0, 2), (-7, -6, 0, 1), (-11, 3, 0, 3), (8, 14, 0, 2), (-20, 22, 0, 2),
               (-8, 34, 90, 1), (9, 30, 0, 3), (-22, 6, 90, 2), (22, 2, 90, 2), (24, 26, 0, 3), (-26, 32, 90, 1),
-              (-7, -44, 0, 2), (9, -56, 0, 1), (5, -30, 0, 3), (25, -32, 0, 2), (-6, -24, 90, 1), (24, -12, 90, 2),
+              (-7, -44, 0, 2), (9, -56, 0, 1), (25, -32, 0, 2), (-6, -24, 90, 1), (24, -12, 90, 2),
               (-20, -40, 0, 3), (-22, -60, 90, 1)]
+    # Two rows end to end across the yard, each up to the lane where it swings
+    # aside: the slalom is the only way to the ramp, not a dash up the middle.
+    stacks += [(round(x, 2), -29, 90, 2) for x in (9.0 - 6.2 * k for k in range(10))]
+    stacks += [(round(x, 2), 20, 90, 2) for x in (-4.0 + 6.2 * k for k in range(9))]
     for i, (x, z, rot, h) in enumerate(stacks):
         kids.append(container(f"Container {i}", x, z, rot, palette[i % len(palette)], h))
     kids.append(crane("Crane", -22, 36, 0))
