@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "platform/core/log.hpp"
 #include "platform/render/culling.hpp"
@@ -110,6 +112,7 @@ void main() {
       lit = mix(1.0 - uShadowStrength, 1.0, lit);
     }
     vec3 light = vAmbient + uSunColor * sun * lit;
+#ifndef NO_LAMPS
     for (int i = 0; i < 8; ++i) {
       if (i >= uLightCount) break;
       vec3 d = uLightPos[i].xyz - vWorld;
@@ -117,6 +120,7 @@ void main() {
       float att = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
       light += uLightColor[i].rgb * att * att * max(dot(n, d / max(dist, 0.0001)), 0.0);
     }
+#endif
     color = base.rgb * light;
   }
   color += vEmission;
@@ -285,6 +289,21 @@ std::vector<float> horizonRing() {
 
 }  // namespace
 
+// Where the mesh program's uniforms are.
+struct MeshUniforms {
+  GLint viewProj, shadowViewProj, texOffset, tiling, tex, shadow, sunDir, sunColor, skyColor, groundColor, ambient,
+      shadowStrength, useShadow, camPos, fogColor, fog, unlit, lightCount, lightPos, lightColor, fillDir, fillColor;
+};
+
+MeshUniforms meshUniforms(GLuint p) {
+  auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
+  return {u("uViewProj"),   u("uShadowViewProj"), u("uTexOffset"),   u("uTiling"),       u("uTex"),
+          u("uShadow"),     u("uSunDir"),         u("uSunColor"),    u("uSkyColor"),     u("uGroundColor"),
+          u("uAmbient"),    u("uShadowStrength"), u("uUseShadow"),   u("uCamPos"),       u("uFogColor"),
+          u("uFog"),        u("uUnlit"),          u("uLightCount"),  u("uLightPos[0]"),  u("uLightColor[0]"),
+          u("uFillDir"),    u("uFillColor")};
+}
+
 struct Renderer::Gpu {
   GLuint meshProgram = 0, depthProgram = 0, skyProgram = 0, glowProgram = 0, horizonProgram = 0;
   GLuint horizonVao = 0, horizonVbo = 0;
@@ -298,11 +317,14 @@ struct Renderer::Gpu {
   std::vector<InstanceRange> inView;    // per batch: seen by some camera
   std::vector<InstanceRange> inShadow;  // per batch: inside the sun's shadow box
 
-  struct {
-    GLint viewProj, shadowViewProj, texOffset, tiling, tex, shadow, sunDir, sunColor, skyColor, groundColor,
-        ambient, shadowStrength, useShadow, camPos, fogColor, fog, unlit, lightCount, lightPos, lightColor, fillDir,
-        fillColor;
-  } mesh{};
+  MeshUniforms mesh{};
+  // The same shading without the lamp loop, for views no lamp lights. The
+  // loop's eight steps are laid out in full by the shader compiler, so a
+  // software renderer pays for every one of them on every pixel even when the
+  // count is nought. Made the first time a frame has no lamp.
+  GLuint unlampedProgram = 0;
+  MeshUniforms unlamped{};
+  bool unlampedFailed = false;
   struct {
     GLint invViewProj, top, horizon, ground, sunDir, sunColor;
   } sky{};
@@ -343,7 +365,8 @@ struct Renderer::Gpu {
     glDeleteFramebuffers(1, &shadowFbo);
     drop(ms);
     drop(small);
-    for (GLuint p : {meshProgram, depthProgram, skyProgram, glowProgram, horizonProgram}) glDeleteProgram(p);
+    for (GLuint p : {meshProgram, unlampedProgram, depthProgram, skyProgram, glowProgram, horizonProgram})
+      glDeleteProgram(p);
   }
 
   bool init() {
@@ -354,13 +377,7 @@ struct Renderer::Gpu {
     horizonProgram = gl::buildProgram("horizon", kHorizonVs, kHorizonFs);
     if (!meshProgram || !depthProgram || !skyProgram || !glowProgram || !horizonProgram) return false;
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    GLuint p = meshProgram;
-    mesh = {u(p, "uViewProj"),   u(p, "uShadowViewProj"), u(p, "uTexOffset"),    u(p, "uTiling"),
-            u(p, "uTex"),        u(p, "uShadow"),         u(p, "uSunDir"),       u(p, "uSunColor"),
-            u(p, "uSkyColor"),   u(p, "uGroundColor"),    u(p, "uAmbient"),      u(p, "uShadowStrength"),
-            u(p, "uUseShadow"),  u(p, "uCamPos"),         u(p, "uFogColor"),     u(p, "uFog"),
-            u(p, "uUnlit"),      u(p, "uLightCount"),     u(p, "uLightPos[0]"),  u(p, "uLightColor[0]"),
-            u(p, "uFillDir"),    u(p, "uFillColor")};
+    mesh = meshUniforms(meshProgram);
     sky = {u(skyProgram, "uInvViewProj"), u(skyProgram, "uTop"),    u(skyProgram, "uHorizon"),
            u(skyProgram, "uGround"),      u(skyProgram, "uSunDir"), u(skyProgram, "uSunColor")};
     depthViewProj = u(depthProgram, "uViewProj");
@@ -373,6 +390,22 @@ struct Renderer::Gpu {
     makeGlowQuad();
     makeHorizon();
     return true;
+  }
+
+  // The program for a frame's meshes: without the lamp loop when no lamp
+  // lights them (the same picture), falling back to the full one.
+  std::pair<GLuint, const MeshUniforms*> meshProgramFor(int lamps) {
+    if (lamps > 0 || unlampedFailed) return {meshProgram, &mesh};
+    if (!unlampedProgram) {
+      std::string fs = std::string("#define NO_LAMPS\n") + kMeshFs;
+      unlampedProgram = gl::buildProgram("mesh without lamps", kMeshVs, fs.c_str());
+      if (!unlampedProgram) {
+        unlampedFailed = true;
+        return {meshProgram, &mesh};
+      }
+      unlamped = meshUniforms(unlampedProgram);
+    }
+    return {unlampedProgram, &unlamped};
   }
 
   void makeHorizon() {
@@ -997,8 +1030,10 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
   const Environment& env = *fr.env;
   const SunState& sun = fr.sun;
   Vec3 camPos = cam.transform().position();
-  glUseProgram(g.meshProgram);
-  auto& u = g.mesh;
+  NearestLights lights = nearestLights(f.lights, camPos);
+  auto [program, uniforms] = g.meshProgramFor(lights.count);
+  glUseProgram(program);
+  const MeshUniforms& u = *uniforms;
   glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
   glUniformMatrix4fv(u.shadowViewProj, 1, GL_FALSE, fr.shadowViewProj.m);
   glUniform1i(u.tex, 0);
@@ -1015,7 +1050,6 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
   setVec3(u.camPos, camPos);
   setColor(u.fogColor, env.fogColor);
   glUniform3f(u.fog, env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
-  NearestLights lights = nearestLights(f.lights, camPos);
   glUniform1i(u.lightCount, lights.count);
   glUniform4fv(u.lightPos, kMaxLights, lights.position);
   glUniform4fv(u.lightColor, kMaxLights, lights.color);
