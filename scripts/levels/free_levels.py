@@ -341,6 +341,8 @@ LEVELS[5] = {  # base obstacle course: ten gates, narrow passages between sandba
                for i, (j, t, side) in enumerate([(2, 0.5, 1), (2, 0.5, -1), (6, 0.5, 1), (6, 0.5, -1), (8, 0.5, 1), (8, 0.5, -1)])]
     + [kit("Watchtower", "Tower 0", -20, 40), kit("Watchtower", "Tower 1", 120, 150), kit("Barracks", "Barracks 0", -30, 110, 90),
        kit("Barracks", "Barracks 1", 130, 60, 0), kit("FlagPole", "Flag", 110, 230)],
+    # The course's own blast walls: its corners are driven, not cut over the sand.
+    "corridor": {"gap": 9, "height": 1.6, "thickness": 1.0, "material": {"color": [0.62, 0.56, 0.4, 1]}},
 }
 
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "gameplay_fixture.hpp"
+#include "platform/vehicle/boat_controller.hpp"
 
 namespace ih::testing {
 namespace {
@@ -30,6 +32,7 @@ class Beeline : public VehicleDriver {
 struct Level {
   int mode;
   int number;
+  const char* via;    // reached on the route first (a vehicle hand-over), or null
   const char* goal;   // under the level's object: where the lazy driver heads
   double routeTime;   // seconds the autopilot takes to reach it along the route
 };
@@ -41,6 +44,8 @@ std::ostream& operator<<(std::ostream& os, const Level& l) {
 class BeelineTest : public GameplayTest, public ::testing::WithParamInterface<Level> {
  protected:
   static constexpr float kReach = 6;  // metres, flat: inside a finish pad or bay
+  static constexpr float kOffRoad = 8;  // a cut this far from the corner leaves the road
+  static constexpr double kMargin = 1;  // seconds a cut may gain without being a short cut
 
   std::string levelPath() const { return "Levels/Level " + std::to_string(GetParam().number); }
 
@@ -52,55 +57,131 @@ class BeelineTest : public GameplayTest, public ::testing::WithParamInterface<Le
   }
   float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-  // Seconds until the level's vehicle stands within kReach of the goal, or
-  // a negative number if it never did within `limit`.
-  double timeToGoal(VehicleController& v, Vec3 goal, double limit) {
-    double t = 0;
+  Autopilot& pilot() { return component<Autopilot>(levelPath() + "/Autopilot"); }
+  // The vehicle the player has now: a hand-over swaps it.
+  VehicleController& vehicle() {
+    VehicleController* v = pilot().drivenVehicle();
+    if (!v) throw std::runtime_error("the level has no vehicle");
+    return *v;
+  }
+  // A ship berths by her bow, her middle half a hull further back.
+  float reach() {
+    auto* boat = dynamic_cast<BoatController*>(&vehicle());
+    return boat ? kReach + boat->hullLength * 0.5f : kReach;
+  }
+  Vec3 place(const char* name) { return positionOf(levelPath() + "/" + name); }
+
+  // Seconds of the level's clock since the briefing closed, until the
+  // player's vehicle stands within kReach of `goal`; negative if it did not
+  // by `limit`.
+  double clock = 0;
+  double timeTo(Vec3 goal, double limit) {
     bool there = runUntil([&] {
-      t += kDt;
-      return flatDistance(v.transform().position(), goal) < kReach;
-    }, limit);
-    return there ? t : -1;
+      if (flatDistance(vehicle().transform().position(), goal) < reach()) return true;
+      clock += kDt;
+      return false;
+    }, limit - clock);
+    return there ? clock : -1;
+  }
+  // The autopilot drives the route up to the level's `via`, and a little
+  // past it for the hand-over to finish.
+  void driveToVia() {
+    clock = 0;
+    if (!GetParam().via) return;
+    Autopilot::setEnabledGlobally(rt, true);
+    ASSERT_GT(timeTo(place(GetParam().via), GetParam().routeTime), 0) << "the route does not reach " << GetParam().via;
+    run(3);
+    clock += 3;
+    Autopilot::setEnabledGlobally(rt, false);
   }
 };
 
 TEST_P(BeelineTest, StraightAtTheGoalIsNoFasterThanTheRoute) {
   const Level& level = GetParam();
   start();
-  Autopilot& pilot = component<Autopilot>(levelPath() + "/Autopilot");
-  VehicleController* v = pilot.drivenVehicle();
-  ASSERT_NE(v, nullptr);
-  Vec3 goal = positionOf(levelPath() + "/" + level.goal);
+  Vec3 goal = place(level.goal);
   if (std::getenv("IH_ROUTE_SURVEY")) {
     Autopilot::setEnabledGlobally(rt, true);
-    double route = timeToGoal(*v, goal, 400);
-    std::printf("SURVEY %d %d route %.1f\n", level.mode, level.number, route);
+    double route = timeTo(goal, 400);
+    Vec3 p = vehicle().transform().position();
+    std::printf("SURVEY %d %d route %.1f (%s at %.0f %.0f)\n", level.mode, level.number, route, vehicle().object().name().c_str(), p.x, p.z);
     return;
   }
+  driveToVia();
   Beeline lazy(goal);
-  pilot.setEnabled(false);
+  pilot().setEnabled(false);
   frames(1);
+  VehicleController* v = &vehicle();
   v->setDriver(&lazy, &gm());
-  double clock = gm().GameTime.at(static_cast<size_t>(level.number));
-  double limit = std::min(level.routeTime, clock);
-  double t = timeToGoal(*v, goal, limit);
+  double limit = std::min(level.routeTime, static_cast<double>(gm().GameTime.at(static_cast<size_t>(level.number))));
+  double t = timeTo(goal, limit);
   Vec3 p = v->transform().position();
   std::printf("BEELINE %d %d %.1f stopped at %.0f %.0f (%.0f m short)\n", level.mode, level.number, t, p.x, p.z,
               flatDistance(p, goal));
   EXPECT_LT(t, 0) << "straight across reached the goal in " << t << " s; the route takes " << level.routeTime << " s";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BeelineTest, ::testing::Values(
-    Level{kCareer, 1, "Finish Zone", 31.6}, Level{kCareer, 2, "Army Base/Finish Zone", 999},
-    Level{kCareer, 3, "Finish Zone", 53.0}, Level{kCareer, 4, "Cargo Truck/Parking_B", 13.3},
-    Level{kCareer, 5, "Cargo Truck/Parking_B", 17.3}, Level{kCareer, 6, "Loading Bay", 85.4},
-    Level{kCareer, 7, "Goal Bay", 24.9}, Level{kCareer, 8, "Goal Bay", 38.0},
-    Level{kCareer, 9, "Drop Off", 44.4}, Level{kCareer, 10, "Deck Bay", 25.2},
-    Level{kCareer, 12, "Parking_B", 39.3}, Level{kCareer, 13, "Parking_B", 45.4},
-    Level{kCareer, 14, "Parking_B", 65.8}, Level{kCareer, 15, "Parking_B", 164.1},
-    Level{kFreeRide, 1, "Parking_B", 34.7}, Level{kFreeRide, 2, "Parking_B", 43.9},
-    Level{kFreeRide, 3, "Parking_B", 48.4}, Level{kFreeRide, 4, "Parking_B", 46.9},
-    Level{kFreeRide, 5, "Parking_B", 48.2}));
+// The obvious cut across a bend: the route with one corner marker moved to
+// the middle of the line between its neighbours, so the autopilot drives
+// that line over whatever is there. Corners whose cut stays near the road,
+// and the backing-up legs of a parking manoeuvre, are not cuts.
+class BendTest : public BeelineTest {};
+
+TEST_P(BendTest, CuttingABendIsNoFasterThanTheRoute) {
+  const Level& level = GetParam();
+  start();
+  SceneObject* route = pilot().route.get();
+  ASSERT_NE(route, nullptr) << "the level's autopilot follows a road, not markers";
+  const int n = static_cast<int>(route->childCount());
+  std::vector<Vec3> pts = pilot().points();
+  std::vector<bool> rev = pilot().reverseLegs();
+  rev.resize(pts.size(), false);
+  int cuts = 0;
+  for (int k = 1; k + 1 < n; ++k) {
+    if (rev[k] || rev[k + 1]) continue;
+    Vec3 across = (pts[k - 1] + pts[k + 1]) * 0.5f;
+    if (flatDistance(across, pts[k]) < kOffRoad) continue;
+    ++cuts;
+    if (k > 1 || cuts > 1) start();
+    SceneObject& corner = *pilot().route.get()->children()[static_cast<size_t>(k)];
+    corner.transform().setPosition({across.x, pts[k].y, across.z});
+    clock = 0;
+    Autopilot::setEnabledGlobally(rt, true);
+    double t = timeTo(place(level.goal), level.routeTime - kMargin);
+    Vec3 p = vehicle().transform().position();
+    std::printf("CUT %d %d corner %d: %.1f (route %.1f) stopped at %.0f %.0f\n", level.mode, level.number, k, t,
+                level.routeTime, p.x, p.z);
+    EXPECT_LT(t, 0) << "cutting corner " << k << " at " << pts[k].x << " " << pts[k].z << " reached the goal in " << t
+                    << " s; the route takes " << level.routeTime << " s";
+  }
+  std::printf("CUTS %d %d: %d\n", level.mode, level.number, cuts);
+}
+
+const Level kLevels[] = {
+    Level{kCareer, 0, nullptr, "Army Base", 35.0}, Level{kCareer, 1, nullptr, "Towable Gun", 16.6},
+    Level{kCareer, 2, "Hand-over Zone", "Army Base/Finish Zone", 29.8},
+    Level{kCareer, 3, nullptr, "Finish Zone", 53.0}, Level{kCareer, 4, nullptr, "Cargo Truck/Parking_B", 13.3},
+    Level{kCareer, 5, nullptr, "Cargo Truck/Parking_B", 17.3}, Level{kCareer, 6, nullptr, "Loading Bay", 85.4},
+    Level{kCareer, 7, nullptr, "Goal Bay", 24.9}, Level{kCareer, 8, nullptr, "Goal Bay", 38.0},
+    Level{kCareer, 9, nullptr, "Drop Off", 44.4}, Level{kCareer, 10, nullptr, "Deck Bay", 25.2},
+    Level{kCareer, 11, nullptr, "Berth", 48.2},
+    Level{kCareer, 12, nullptr, "Parking_B", 39.3}, Level{kCareer, 13, nullptr, "Parking_B", 45.4},
+    Level{kCareer, 14, nullptr, "Parking_B", 65.8}, Level{kCareer, 15, nullptr, "Parking_B", 164.1},
+    Level{kFreeRide, 1, nullptr, "Parking_B", 34.7}, Level{kFreeRide, 2, nullptr, "Parking_B", 43.9},
+    Level{kFreeRide, 3, nullptr, "Parking_B", 48.4}, Level{kFreeRide, 4, nullptr, "Parking_B", 46.9},
+    Level{kFreeRide, 5, nullptr, "Parking_B", 48.2}};
+
+// Level 0's autopilot follows its road, not markers: its bends are checked by
+// the straight run alone.
+std::vector<Level> withMarkers() {
+  std::vector<Level> out;
+  for (const Level& l : kLevels)
+    if (!(l.mode == kCareer && l.number == 0)) out.push_back(l);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BeelineTest, ::testing::ValuesIn(kLevels));
+INSTANTIATE_TEST_SUITE_P(Levels, BendTest, ::testing::ValuesIn(withMarkers()));
 
 }  // namespace
 }  // namespace ih::testing
