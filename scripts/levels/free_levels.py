@@ -494,7 +494,7 @@ def flight_controls():
 
 def helipad(name, x, z, finish=False):
     kids = [mesh("Pad", [0, 0.06, 0], "Cylinder", [14, 0.12, 14], [0.35, 0.37, 0.38, 1], texture="concrete", shadows=False),
-            mesh("Edge", [0, 0.07, 0], "Cylinder", [14.6, 0.1, 14.6], [0.95, 0.85, 0.2, 1], shadows=False),
+            mesh("Edge", [0, 0.05, 0], "Cylinder", [14.6, 0.1, 14.6], [0.95, 0.85, 0.2, 1], shadows=False),
             mesh("H Left", [-1.6, 0.14, 0], "Box", [0.8, 0.02, 5], [0.97, 0.97, 0.97, 1], shadows=False),
             mesh("H Right", [1.6, 0.14, 0], "Box", [0.8, 0.02, 5], [0.97, 0.97, 0.97, 1], shadows=False),
             mesh("H Bar", [0, 0.14, 0], "Box", [2.6, 0.02, 0.8], [0.97, 0.97, 0.97, 1], shadows=False)]
