@@ -174,6 +174,24 @@ TEST_F(StoreTest, TheVideoButtonsRewardIsPaidThroughAdReward) {
   EXPECT_EQ(cashText(), "2000");
 }
 
+// As on the main menu, a press before a video has loaded shows nothing, so
+// the store's video button says so beforehand and stays pressable.
+TEST_F(StoreTest, TheVideoButtonSaysWhetherAVideoIsReady) {
+  open("Store");
+  Label& label = component<Label>("Store/Video/Label");
+  EXPECT_EQ(label.text, "NO VIDEO YET");
+  ASSERT_TRUE(click("Store/Video"));  // asks for one all the same
+  auto video = ads.latest(ads::AdKind::Rewarded);
+  ASSERT_TRUE(video);
+  EXPECT_EQ(label.text, "NO VIDEO YET");
+  ads.succeedLoad(video->id());
+  frames(1);
+  EXPECT_EQ(label.text, "+1000 VIDEO");
+  ASSERT_TRUE(click("Store/Video"));
+  frames(1);
+  EXPECT_EQ(label.text, "NO VIDEO YET") << "the next video is still loading";
+}
+
 TEST_F(StoreTest, VideoBuySelectPlayReachesTheModeScreen) {
   open("Store");
   ASSERT_TRUE(click("Store/Video"));
