@@ -1,6 +1,7 @@
-// The lazy way round a level: steer straight at its goal at full throttle,
-// over whatever lies between. A level whose open ground lets that arrive
-// before the autopilot, driving the route, would have no route at all.
+// The lazy ways round a level, on the real scenes through the frame loop:
+// straight at its goal at full throttle over whatever lies between, and the
+// route with one corner cut across the open ground. A level where either
+// arrives before the autopilot does along the route has no route at all.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
