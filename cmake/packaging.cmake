@@ -1,7 +1,7 @@
 # cpack -G DEB (from the build folder) makes a Debian package of what
 # `cmake --install` installs. Its dependencies are read off the libraries the
-# game links (dpkg-shlibdeps), plus what it opens at run time: the fonts and a
-# GLES/EGL driver.
+# game links (dpkg-shlibdeps), plus what it opens at run time: the window
+# library (platform/sdl), the fonts and a GLES/EGL driver.
 set(CPACK_PACKAGE_NAME ironhaul)
 set(CPACK_PACKAGE_VENDOR "Ironhaul developers")
 set(CPACK_PACKAGE_CONTACT "Ironhaul developers <dev@ironhaul.invalid>")
@@ -14,5 +14,5 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libegl1, libgles2, libgl1-mesa-dri")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-dejavu-core, libegl1, libgles2, libgl1-mesa-dri")
 include(CPack)

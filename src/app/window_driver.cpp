@@ -1,6 +1,6 @@
 #include "app/window_driver.hpp"
 
-#include <SDL.h>
+#include "platform/sdl/sdl_calls.hpp"
 #include <epoxy/gl.h>
 #include <imgui.h>
 
@@ -106,7 +106,7 @@ bool feedImGui(const SDL_Event& e, bool inspectorOpen, float toPixelsX, float to
     case SDL_KEYUP: {
       int sc = e.key.keysym.scancode;
       if (sc >= 0 && sc < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[sc] = e.type == SDL_KEYDOWN;
-      SDL_Keymod mod = SDL_GetModState();
+      SDL_Keymod mod = sdl::SDL_GetModState();
       io.KeyCtrl = mod & KMOD_CTRL;
       io.KeyShift = mod & KMOD_SHIFT;
       io.KeyAlt = mod & KMOD_ALT;
@@ -153,8 +153,8 @@ void applyScreen(Screen& screen, GlWindow& window) {
       window.setSize(screen.windowedWidth, screen.windowedHeight);
   }
   screen.fullScreen = window.fullScreen();
-  if (screen.sleepTimeout == -1) SDL_DisableScreenSaver();
-  else SDL_EnableScreenSaver();
+  if (screen.sleepTimeout == -1) sdl::SDL_DisableScreenSaver();
+  else sdl::SDL_EnableScreenSaver();
 }
 
 // A fingerprint of what ImGui is about to draw: the same value means the
@@ -190,8 +190,8 @@ uint64_t drawDataHash(const ImDrawData& d) {
 // The display's refresh rate, 60 when it does not tell.
 double displayRate(SDL_Window* w) {
   SDL_DisplayMode mode{};
-  int display = SDL_GetWindowDisplayIndex(w);
-  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  int display = sdl::SDL_GetWindowDisplayIndex(w);
+  if (display >= 0 && sdl::SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
   return 60;
 }
 
@@ -248,7 +248,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   if (o.fullscreen) rt.screen().fullScreenRequested = true;  // else the game's own request stands
   float ddpi = 0;
-  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window.sdl()), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+  if (sdl::SDL_GetDisplayDPI(sdl::SDL_GetWindowDisplayIndex(window.sdl()), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
     rt.screen().dpi = ddpi;
 
   Renderer renderer(rt);
@@ -276,23 +276,23 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   // (an idle menu) is not drawn again: what is shown stays shown.
   uint64_t shownHash = 0, shown3d = 0;
   bool redraw = true;
-  SDL_StartTextInput();
-  Uint64 last = SDL_GetPerformanceCounter();
-  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  sdl::SDL_StartTextInput();
+  Uint64 last = sdl::SDL_GetPerformanceCounter();
+  const double ticksPerSecond = static_cast<double>(sdl::SDL_GetPerformanceFrequency());
   double elapsed = 0;
   long long frame = 0;
   int code = 0;
   while (!rt.quitRequested()) {
     // 1. The window's size and events.
     int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window.sdl(), &ww, &wh);
+    sdl::SDL_GetWindowSize(window.sdl(), &ww, &wh);
     window.drawableSize(dw, dh);
     translator.setSizes(ww, wh, dw, dh);
     rt.screen().width = dw;
     rt.screen().height = dh;
     float toPxX = ww > 0 ? static_cast<float>(dw) / ww : 1, toPxY = wh > 0 ? static_cast<float>(dh) / wh : 1;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl::SDL_PollEvent(&e)) {
       if (e.type == SDL_WINDOWEVENT) redraw = true;  // exposed, resized, shown: the picture may be gone
       if (feedImGui(e, inspector.open(), toPxX, toPxY)) continue;
       // The overview camera's keys and pointer are not the game's (F1 still is).
@@ -302,7 +302,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
     applyScreen(rt.screen(), window);
 
     // 2. The frame: game steps, then the 3D render (the Renderer system).
-    Uint64 now = SDL_GetPerformanceCounter();
+    Uint64 now = sdl::SDL_GetPerformanceCounter();
     double dt = o.screenshot.empty() && !o.fixedFrameTime ? (now - last) / ticksPerSecond : o.fixedDt;
     last = now;
     if (o.step)
@@ -355,7 +355,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
     if (o.frames >= 0 && frame >= o.frames) break;
     if (o.seconds >= 0 && elapsed >= o.seconds) break;
   }
-  SDL_StopTextInput();
+  sdl::SDL_StopTextInput();
   rt.removeSystem(&renderer);
   rt.setHeadless(wasHeadless);
   setOverlayGlReady(rt, false);

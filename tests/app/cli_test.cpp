@@ -370,6 +370,97 @@ TEST_F(GameProcess, AScriptStoppedBySigintOrSigtermSaysWhereAndExitsNonZero) {
   }
 }
 
+// ---- the window library ---------------------------------------------------------------
+
+// The run as before, with its /proc/self/maps at exit in `maps`.
+struct MappedRun {
+  ChildRun run;
+  std::string maps;
+};
+
+MappedRun runMapped(const std::vector<std::string>& argv, ChildOptions o, const std::string& dir) {
+  const std::string mapsFile = dir + "/maps.txt";
+  std::error_code ec;
+  fs::remove(mapsFile, ec);
+  o.env["LD_PRELOAD"] = IH_MAPS_AT_EXIT_LIB;
+  o.env["IH_MAPS_AT_EXIT"] = mapsFile;
+  // A sanitized game wants its runtime first; the probe is plain C and safe after it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  o.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+  MappedRun r{runChild(argv, o), ""};
+  std::ifstream in(mapsFile);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.maps = ss.str();
+  return r;
+}
+
+struct HeadlessRun {
+  const char* name;
+  std::vector<std::string> args;  // --data-dir is added
+};
+
+const HeadlessRun kHeadlessRuns[] = {
+    {"Script", {"--headless", "--scene", "MainMenu", "--script", "@script"}},
+    {"ScriptWithoutADisplay", {"--scene", "MainMenu", "--script", "@script"}},
+    {"Autopilot", {"--play"}},
+    {"Check", {"--check"}},
+    {"Classes", {"--classes"}},
+};
+
+class HeadlessRunMaps : public GameProcess, public ::testing::WithParamInterface<HeadlessRun> {};
+
+// What a headless run never calls it does not map either: not the window
+// library, nor the display and sound libraries that come with it.
+TEST_P(HeadlessRunMaps, NoWindowLibrary) {
+  std::string script = dir + "/a.script";
+  std::ofstream(script) << "wait frames 3\nexpect scene MainMenu\nquit\n";
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args) args.push_back(a == "@script" ? script : a);
+  args.push_back("--data-dir");
+  args.push_back(dir + "/data");
+  ChildOptions o = noDisplay();
+  o.env["SDL_VIDEODRIVER"] = std::nullopt;
+  MappedRun r = runMapped(game(args), o, dir);
+  EXPECT_EQ(r.run.code, 0) << r.run.err;
+  ASSERT_THAT(r.maps, HasSubstr("libc.so")) << "the probe wrote no maps";
+  EXPECT_THAT(r.maps, Not(HasSubstr("libSDL2")));
+  EXPECT_THAT(r.maps, Not(HasSubstr("libX11")));
+  EXPECT_THAT(r.maps, Not(HasSubstr("libasound")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HeadlessRunMaps, ::testing::ValuesIn(kHeadlessRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameProcess, AnOffScreenPictureOpensTheWindowLibrary) {
+  ChildOptions o = noDisplay();
+  o.env["SDL_VIDEODRIVER"] = std::nullopt;
+  MappedRun r = runMapped(game({"--headless", "--scene", "Empty", "--frames", "1", "--size", "128x64", "--screenshot",
+                                dir + "/f.png", "--data-dir", dir + "/data"}),
+                          o, dir);
+  EXPECT_EQ(r.run.code, 0) << r.run.err;
+  EXPECT_THAT(r.maps, HasSubstr("libSDL2-2.0.so.0"));
+  EXPECT_EQ(pngSize(slurp(dir + "/f.png")), std::make_pair(128, 64));
+}
+
+// A library by the right name that lacks the calls (here: the probe itself,
+// renamed) is a run without a window, said in one line, not a crash.
+TEST_F(GameProcess, AWindowLibraryWithoutItsCallsIsOneLineAndExitTwo) {
+  fs::create_directories(dir + "/lib");
+  fs::copy_file(IH_MAPS_AT_EXIT_LIB, dir + "/lib/libSDL2-2.0.so.0");
+  ChildOptions o = noDisplay();
+  o.env["SDL_VIDEODRIVER"] = std::nullopt;
+  o.env["LD_LIBRARY_PATH"] = dir + "/lib";
+  ChildRun r = runChild(game({"--headless", "--scene", "Empty", "--frames", "1", "--screenshot", dir + "/f.png",
+                              "--data-dir", dir + "/data"}),
+                        o);
+  EXPECT_EQ(r.code, 2) << r.err;
+  ASSERT_EQ(r.errLines().size(), 1u) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("no off-screen GL context could be made"));
+  EXPECT_THAT(slurp(dir + "/data/log.txt"), HasSubstr("window library: libSDL2-2.0.so.0 has no SDL_"));
+  EXPECT_FALSE(fs::exists(dir + "/f.png"));
+}
+
 // ---- links --------------------------------------------------------------------------------
 
 TEST_F(GameProcess, AHeadlessRunRecordsALinkAndStartsNoOpener) {

@@ -1,6 +1,6 @@
 #include "platform/audio/mixer.hpp"
 
-#include <SDL.h>
+#include "platform/sdl/sdl_calls.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -27,13 +27,13 @@ Mixer::Mixer(SoundDevice device, AssetCache cache) : cache_(std::move(cache)), s
   gCurrent = this;
   if (device == SoundDevice::Open) {
     device_ = openSdlDevice();
-    if (device_) SDL_PauseAudioDevice(device_, 0);
+    if (device_) sdl::SDL_PauseAudioDevice(device_, 0);
   } else if (device == SoundDevice::OpenInBackground) {
     backgroundInit_ = true;
     pendingOpen_ = true;
     // An SDL thread: SDL frees what it keeps per thread (its error text) only
     // for its own.
-    opener_ = SDL_CreateThread(
+    opener_ = !sdl::load() ? nullptr : sdl::SDL_CreateThread(
         [](void* self) {
           auto* m = static_cast<Mixer*>(self);
           m->openedDevice_ = m->openSdlDevice();
@@ -50,7 +50,7 @@ Mixer::Mixer(SoundDevice device, AssetCache cache) : cache_(std::move(cache)), s
 }
 
 void Mixer::joinOpener() {
-  if (opener_) SDL_WaitThread(opener_, nullptr);
+  if (opener_) sdl::SDL_WaitThread(opener_, nullptr);
   opener_ = nullptr;
 }
 
@@ -77,8 +77,12 @@ Mixer* Mixer::current() { return gCurrent; }
 // audio subsystem: the window starts SDL's video on the main thread at the
 // same time, and SDL counts its subsystems without a lock.
 uint32_t Mixer::openSdlDevice() {
-  if ((backgroundInit_ ? SDL_AudioInit(nullptr) : SDL_InitSubSystem(SDL_INIT_AUDIO)) != 0) {
-    warningLog(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
+  if (!sdl::load()) {
+    warningLog(std::string("audio: no sound device (") + sdl::kLibrary + " could not be loaded); playing silently");
+    return 0;
+  }
+  if ((backgroundInit_ ? sdl::SDL_AudioInit(nullptr) : sdl::SDL_InitSubSystem(SDL_INIT_AUDIO)) != 0) {
+    warningLog(std::string("audio: no sound device (") + sdl::SDL_GetError() + "); playing silently");
     return 0;
   }
   SDL_AudioSpec want{};
@@ -89,9 +93,9 @@ uint32_t Mixer::openSdlDevice() {
   want.callback = sdlPull;
   want.userdata = this;
   SDL_AudioSpec have{};
-  uint32_t device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the device takes
+  uint32_t device = sdl::SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to what the device takes
   if (!device) {
-    warningLog(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
+    warningLog(std::string("audio: no sound device (") + sdl::SDL_GetError() + "); playing silently");
     quitSdlAudio();
     return 0;
   }
@@ -100,15 +104,15 @@ uint32_t Mixer::openSdlDevice() {
 }
 
 void Mixer::closeSdlDevice(uint32_t device) {
-  SDL_CloseAudioDevice(device);
+  sdl::SDL_CloseAudioDevice(device);
   quitSdlAudio();
 }
 
 void Mixer::quitSdlAudio() {
   if (backgroundInit_)
-    SDL_AudioQuit();
+    sdl::SDL_AudioQuit();
   else
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl::SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void Mixer::takeOverOpenedDevice() {
@@ -125,7 +129,7 @@ void Mixer::takeOverOpenedDevice() {
       if (!c->ready.load(std::memory_order_acquire)) wanted.push_back(c.get());
   }
   for (Clip* c : wanted) startMaking(*c);
-  SDL_PauseAudioDevice(device_, 0);
+  sdl::SDL_PauseAudioDevice(device_, 0);
 }
 
 void Mixer::waitForDevice() {

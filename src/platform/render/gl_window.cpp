@@ -1,38 +1,38 @@
 #include "platform/render/gl_window.hpp"
 
-#include <SDL.h>
+#include "platform/sdl/sdl_calls.hpp"
 
 namespace ih {
 
 GlWindow::~GlWindow() {
-  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-  if (window_) SDL_DestroyWindow(window_);
-  if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  if (context_) sdl::SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) sdl::SDL_DestroyWindow(window_);
+  if (sdlStarted_) sdl::SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
 bool GlWindow::tryContext(const GlWindowOptions& o, bool es) {
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  sdl::SDL_GL_ResetAttributes();
+  sdl::SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  sdl::SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl::SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  sdl::SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  sdl::SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  sdl::SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  sdl::SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  sdl::SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (o.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+  window_ = sdl::SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                              flags);
   if (!window_) {
-    error_ = std::string("no window: ") + SDL_GetError();
+    error_ = std::string("no window: ") + sdl::SDL_GetError();
     return false;
   }
-  context_ = SDL_GL_CreateContext(window_);
+  context_ = sdl::SDL_GL_CreateContext(window_);
   if (!context_) {
-    error_ = std::string(es ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 context: ") + SDL_GetError();
-    SDL_DestroyWindow(window_);
+    error_ = std::string(es ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 context: ") + sdl::SDL_GetError();
+    sdl::SDL_DestroyWindow(window_);
     window_ = nullptr;
     return false;
   }
@@ -43,11 +43,15 @@ bool GlWindow::tryContext(const GlWindowOptions& o, bool es) {
 
 bool GlWindow::open(const GlWindowOptions& o) {
   if (!sdlStarted_) {
+    if (!sdl::load()) {
+      error_ = std::string("no video: ") + sdl::kLibrary + " could not be loaded";
+      return false;
+    }
     // The hint only counts before video starts; a run that wants no display
     // must not pick up DISPLAY from the environment either.
-    if (o.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-      error_ = std::string("no video: ") + SDL_GetError();
+    if (o.offscreen) sdl::SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (sdl::SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+      error_ = std::string("no video: ") + sdl::SDL_GetError();
       return false;
     }
     sdlStarted_ = true;
@@ -59,22 +63,22 @@ bool GlWindow::open(const GlWindowOptions& o) {
       return false;
     }
   }
-  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  sdl::SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  sdl::SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   return true;
 }
 
-void GlWindow::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+void GlWindow::drawableSize(int& w, int& h) const { sdl::SDL_GL_GetDrawableSize(window_, &w, &h); }
 
 void GlWindow::setFullScreen(bool on) {
   if (!window_ || on == fullScreen_) return;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullScreen_ = on;
+  if (sdl::SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullScreen_ = on;
 }
 
 void GlWindow::setSize(int w, int h) {
-  if (window_) SDL_SetWindowSize(window_, w, h);
+  if (window_) sdl::SDL_SetWindowSize(window_, w, h);
 }
 
-void GlWindow::swap() { SDL_GL_SwapWindow(window_); }
+void GlWindow::swap() { sdl::SDL_GL_SwapWindow(window_); }
 
 }  // namespace ih

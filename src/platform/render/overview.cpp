@@ -1,6 +1,6 @@
 #include "platform/render/overview.hpp"
 
-#include <SDL.h>
+#include "platform/sdl/sdl_calls.hpp"
 #include <imgui.h>
 
 #include <algorithm>
@@ -135,7 +135,7 @@ std::optional<Vec3> OverviewTool::pointAt(const ScreenRay& ray) const {
 std::string OverviewTool::dropMarker(Vec3 p) {
   markers_.push_back(p);
   lastSnippet_ = positionSnippet(p);
-  SDL_SetClipboardText(lastSnippet_.c_str());
+  if (sdl::loaded()) sdl::SDL_SetClipboardText(lastSnippet_.c_str());
   debugLog("marker " + std::to_string(markers_.size()) + ": " + lastSnippet_);
   return lastSnippet_;
 }
@@ -207,7 +207,7 @@ void OverviewTool::draw(Runtime& rt, int width, int height) {
     std::string line = std::to_string(i + 1) + ": " + positionSnippet(markers_[i]);
     if (ImGui::Selectable(line.c_str())) {
       lastSnippet_ = positionSnippet(markers_[i]);
-      SDL_SetClipboardText(lastSnippet_.c_str());
+      if (sdl::loaded()) sdl::SDL_SetClipboardText(lastSnippet_.c_str());
     }
   }
   if (!active_ || !cam) return;

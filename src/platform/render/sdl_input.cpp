@@ -1,5 +1,7 @@
 #include "platform/render/sdl_input.hpp"
 
+#include "platform/sdl/sdl_calls.hpp"
+
 namespace ih {
 
 Key keyFromSdl(SDL_Keycode k) {
@@ -51,7 +53,7 @@ Key keyFromGamepad(Uint8 button) {
 }
 
 SdlInputTranslator::~SdlInputTranslator() {
-  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+  for (auto& [id, pad] : pads_) sdl::SDL_GameControllerClose(pad);
 }
 
 void SdlInputTranslator::setSizes(int windowW, int windowH, int drawableW, int drawableH) {
@@ -92,14 +94,14 @@ bool SdlInputTranslator::handle(const SDL_Event& e, Runtime& rt) {
       return true;
     }
     case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-        pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+      if (SDL_GameController* pad = sdl::SDL_GameControllerOpen(e.cdevice.which)) {
+        pads_[sdl::SDL_JoystickInstanceID(sdl::SDL_GameControllerGetJoystick(pad))] = pad;
         in.injectPadPlugged(true);
       }
       return true;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
-        SDL_GameControllerClose(it->second);
+        sdl::SDL_GameControllerClose(it->second);
         pads_.erase(it);
         in.injectPadPlugged(false);
       }

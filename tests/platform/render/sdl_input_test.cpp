@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sdl/sdl_calls.hpp"
 #include "support/runtime_fixture.hpp"
 
 namespace ih {
@@ -113,6 +114,7 @@ TEST_F(SdlInputTest, GamepadStickAndTriggersReachTheAxes) {
 // A pad plugged in and out while the game runs, through SDL's own virtual
 // controller: its stick moves the axes, and unplugging it lets go of them.
 TEST_F(SdlInputTest, AGamepadPluggedInDrivesAndUnpluggedLetsGo) {
+  ASSERT_TRUE(sdl::load());  // as the window does before any gamepad can be seen
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << SDL_GetError();
   SDL_VirtualJoystickDesc desc{};
   desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
