@@ -434,7 +434,10 @@ def helicopter_prefab():
                 {"class": "HeliRotorController", "fields": {"RotateAxis": "X"}}], "children": blades_tail},
             {"name": "Camera Point", "position": [0, 4.6, -19]},
             {"name": "Cockpit Camera", "active": False, "position": [0, 2.0, 2.3], "components": [
-                {"class": "Camera", "fields": {"fieldOfView": 70, "nearClip": 0.1}}]},
+                {"class": "Camera", "fields": {"fieldOfView": 70, "nearClip": 0.1}},
+                # From the seat the main blades would sweep across the whole view.
+                {"class": "CockpitView", "fields": {"hide": [
+                    "Main Rotor/Blade A", "Main Rotor/Blade B", "Main Rotor/Tip A", "Main Rotor/Tip B"]}}]},
             arrow,
         ],
     }
