@@ -328,6 +328,9 @@ LEVELS[4] = {  # city: eight gates through right-angle turns between blocks, con
         [(-4.5, 44), (34.5, 36), (34.5, 84), (-4.5, 76), (-4.5, 124), (44.5, 116), (44.5, 164), (84.5, 156)])]
     + [kit("StreetLight", f"Street Light {i}", x, z) for i, (x, z) in enumerate([(6, 20), (24, 60), (6, 100), (46, 140), (74, 180)])]
     + [police_car("Police Car", -9, 5, 0)],
+    # Concrete barriers along the streets, clear of the parked police car: the
+    # gaps between the blocks are not a way through.
+    "corridor": {"gap": 11, "height": 1.1, "thickness": 0.6, "material": {"color": [0.82, 0.82, 0.8, 1]}},
 }
 
 R5 = [(0, 0), (0, 35), (25, 55), (25, 90), (55, 100), (85, 90), (95, 120), (70, 145), (45, 150), (40, 185), (70, 205), (100, 225)]

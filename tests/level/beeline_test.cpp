@@ -46,7 +46,9 @@ class BeelineTest : public GameplayTest, public ::testing::WithParamInterface<Le
  protected:
   static constexpr float kReach = 6;  // metres, flat: inside a finish pad or bay
   static constexpr float kOffRoad = 8;  // a cut this far from the corner leaves the road
-  static constexpr double kMargin = 1;  // seconds a cut may gain without being a short cut
+  // What a cut may gain without being a short cut: the autopilot taking a
+  // tighter line through the same paved hairpin gains about 1.7 %.
+  double margin() const { return std::max(1.0, 0.02 * GetParam().routeTime); }
 
   std::string levelPath() const { return "Levels/Level " + std::to_string(GetParam().number); }
 
@@ -57,6 +59,13 @@ class BeelineTest : public GameplayTest, public ::testing::WithParamInterface<Le
     frames(2);
   }
   float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+  // How far the corner p lies from the straight line a-b that cuts it.
+  float offLine(Vec3 p, Vec3 a, Vec3 b) {
+    float dx = b.x - a.x, dz = b.z - a.z, len = std::hypot(dx, dz);
+    if (len < 1e-3f) return flatDistance(p, a);
+    float t = std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / (len * len), 0.0f, 1.0f);
+    return std::hypot(a.x + dx * t - p.x, a.z + dz * t - p.z);
+  }
 
   Autopilot& pilot() { return component<Autopilot>(levelPath() + "/Autopilot"); }
   // The vehicle the player has now: a hand-over swaps it.
@@ -122,10 +131,10 @@ TEST_P(BeelineTest, StraightAtTheGoalIsNoFasterThanTheRoute) {
   EXPECT_LT(t, 0) << "straight across reached the goal in " << t << " s; the route takes " << level.routeTime << " s";
 }
 
-// The obvious cut across a bend: the route with one corner marker moved to
-// the middle of the line between its neighbours, so the autopilot drives
-// that line over whatever is there. Corners whose cut stays near the road,
-// and the backing-up legs of a parking manoeuvre, are not cuts.
+// The obvious cuts across a bend: the route with the markers between two
+// of them (up to three) moved onto the straight line joining those two, so
+// the autopilot drives that line over whatever is there. Lines that stay
+// near the road, and the backing-up legs of a parking manoeuvre, are not cuts.
 class BendTest : public BeelineTest {};
 
 TEST_P(BendTest, CuttingABendIsNoFasterThanTheRoute) {
@@ -138,23 +147,29 @@ TEST_P(BendTest, CuttingABendIsNoFasterThanTheRoute) {
   std::vector<bool> rev = pilot().reverseLegs();
   rev.resize(pts.size(), false);
   int cuts = 0;
-  for (int k = 1; k + 1 < n; ++k) {
-    if (rev[k] || rev[k + 1]) continue;
-    Vec3 across = (pts[k - 1] + pts[k + 1]) * 0.5f;
-    if (flatDistance(across, pts[k]) < kOffRoad) continue;
-    ++cuts;
-    if (k > 1 || cuts > 1) start();
-    SceneObject& corner = *pilot().route.get()->children()[static_cast<size_t>(k)];
-    corner.transform().setPosition({across.x, pts[k].y, across.z});
-    clock = 0;
-    Autopilot::setEnabledGlobally(rt, true);
-    double t = timeTo(place(level.goal), level.routeTime - kMargin);
-    Vec3 p = vehicle().transform().position();
-    std::printf("CUT %d %d corner %d: %.1f (route %.1f) stopped at %.0f %.0f\n", level.mode, level.number, k, t,
-                level.routeTime, p.x, p.z);
-    EXPECT_LT(t, 0) << "cutting corner " << k << " at " << pts[k].x << " " << pts[k].z << " reached the goal in " << t
-                    << " s; the route takes " << level.routeTime << " s";
-  }
+  for (int a = 0; a + 2 < n; ++a)
+    for (int b = a + 2; b < n && b <= a + 4; ++b) {
+      float off = 0;
+      bool backing = false;
+      for (int k = a + 1; k <= b; ++k) backing = backing || rev[k];
+      for (int k = a + 1; k < b; ++k) off = std::max(off, offLine(pts[k], pts[a], pts[b]));
+      if (backing || off < kOffRoad) continue;
+      if (cuts++ > 0) start();
+      auto& markers = pilot().route.get()->children();
+      for (int k = a + 1; k < b; ++k) {
+        float t = static_cast<float>(k - a) / static_cast<float>(b - a);
+        Vec3 on = pts[a] + (pts[b] - pts[a]) * t;
+        markers[static_cast<size_t>(k)]->transform().setPosition({on.x, pts[k].y, on.z});
+      }
+      clock = 0;
+      Autopilot::setEnabledGlobally(rt, true);
+      double t = timeTo(place(level.goal), level.routeTime - margin());
+      Vec3 p = vehicle().transform().position();
+      std::printf("CUT %d %d from %d to %d: %.1f (route %.1f) stopped at %.0f %.0f\n", level.mode, level.number, a, b,
+                  t, level.routeTime, p.x, p.z);
+      EXPECT_LT(t, 0) << "cutting from marker " << a << " straight to " << b << " reached the goal in " << t
+                      << " s; the route takes " << level.routeTime << " s";
+    }
   std::printf("CUTS %d %d: %d\n", level.mode, level.number, cuts);
 }
 
