@@ -18,6 +18,7 @@
 #include "app/options.hpp"
 #include "app/scene_check.hpp"
 #include "app/script.hpp"
+#include "app/script_devices.hpp"
 #include "app/window_driver.hpp"
 #include "frontend/load_error_screen.hpp"
 #include "level/game_manager.hpp"
@@ -246,6 +247,14 @@ int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, co
       pendingShot = path;
       return true;
     };
+  // Fingers and the pad go through the window's own translation of SDL events.
+  ih::app::ScriptDevices devices(rt);
+  hooks.touchPoint = [&ui](ih::SceneObject& o) { return ui.pressPoint(o); };
+  hooks.finger = [&devices](long long id, float x, float y, bool down) { devices.finger(id, x, y, down); };
+  hooks.fingerMove = [&devices](long long id, float x, float y) { devices.fingerMove(id, x, y); };
+  hooks.plugPad = [&devices] { return devices.plugPad(); };
+  hooks.padButton = [&devices](int b, bool down) { devices.padButton(b, down); };
+  hooks.padAxis = [&devices](int a, float v) { devices.padAxis(a, v); };
   ih::app::ScriptRunner runner(rt, hooks, std::move(commands), opt.fixedDt);
   StopSignals stopSignals;
   runner.applyLeadingSettings();

@@ -1,9 +1,12 @@
 #include "app/script.hpp"
 
+#include "app/script_devices.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 namespace ih::app {
 
@@ -156,6 +159,7 @@ bool ScriptRunner::beforeFrame() {
   if (failed_ || done_) return false;
   for (Key k : tapped_) rt_.input().injectKey(k, false);
   tapped_.clear();
+  for (auto& up : std::exchange(afterFrame_, {})) up();
 
   if (waitUntil_) {
     std::string seen;
@@ -173,6 +177,7 @@ bool ScriptRunner::beforeFrame() {
     if (--waitFrames_ > 0) return true;
     for (Held& h : held_) rt_.input().injectKey(h.key, false);
     held_.clear();
+    for (auto& up : std::exchange(afterWait_, {})) up();
   }
 
   while (pc_ < commands_.size()) {
@@ -202,6 +207,7 @@ struct ScriptRunner::Args {
   bool isInt = false;      // set / expect: an int setting, else a float
   bool ever = false;       // log ever
   size_t line = 0;         // file: the line number, 0 for any line
+  int code = 0;            // pad: SDL's number of the button or axis
   std::string name, pattern;
 };
 
@@ -269,6 +275,35 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
     return Step::Next;
   };
 
+  // A finger aimed at a widget: fails as a pointer would if it would not reach it.
+  static constexpr auto aim = [](R& r, C c, SceneObject& o) -> std::optional<Vec2f> {
+    if (!r.hooks_.touchPoint || !r.hooks_.finger) return r.fail(c, "this build has no touch screen"), std::nullopt;
+    std::string why = r.hooks_.pointerObstacle ? r.hooks_.pointerObstacle(o) : "";
+    auto at = why.empty() ? r.hooks_.touchPoint(o) : std::nullopt;
+    if (!at) {
+      if (why.empty()) why = o.activeInHierarchy() ? "not a widget that takes presses" : "the object is inactive";
+      return r.fail(c, why), std::nullopt;
+    }
+    return at;
+  };
+  static constexpr auto padButton = [](R& r, C c, Args& a, size_t words) {
+    if (!r.need(c, words)) return false;
+    auto b = padButtonFromName(c.words[1]);
+    if (!b)
+      return r.fail(c,
+                    "unknown pad button (A, B, X, Y, Back, Start, DpadUp, DpadDown, DpadLeft, DpadRight, "
+                    "LeftShoulder, RightShoulder)");
+    a.code = *b;
+    return true;
+  };
+  // The pad is plugged in before its first event, as a player's would be.
+  static constexpr auto plugged = [](R& r, C c) {
+    if (!r.hooks_.plugPad || !r.hooks_.padButton || !r.hooks_.padAxis)
+      return r.fail(c, "this build has no gamepad");
+    std::string why = r.hooks_.plugPad();
+    return why.empty() ? true : r.fail(c, why);
+  };
+
   static const std::vector<Command> table = {
       {"wait",
        [](R& r, C c, Args& a) {
@@ -315,6 +350,99 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
       {"click", path, [](R& r, C c, const Args& a) { return pointer(r, c, *a.object, r.hooks_.click); }},
       {"press", path, [](R& r, C c, const Args& a) { return pointer(r, c, *a.object, r.hooks_.pointerDown); }},
       {"release", path, [](R& r, C c, const Args& a) { return pointer(r, c, *a.object, r.hooks_.pointerUp); }},
+      {"tap", path,
+       [](R& r, C c, const Args& a) {
+         auto at = aim(r, c, *a.object);
+         if (!at) return Step::Stop;
+         long long id = r.nextFinger_++;
+         r.hooks_.finger(id, at->x, at->y, true);
+         // Lifted where it came down, a frame later, as a quick tap is; the
+         // next command comes a frame after that, so two taps stay two.
+         r.afterFrame_.push_back([&r, id, p = *at] { r.hooks_.finger(id, p.x, p.y, false); });
+         r.waitFrames_ = 2;
+         return Step::Wait;
+       }},
+      {"touch", path,
+       [](R& r, C c, const Args& a) {
+         for (const Finger& f : r.fingers_)
+           if (f.path == c.words[1]) return r.fail(c, "a finger is already held there"), Step::Stop;
+         auto at = aim(r, c, *a.object);
+         if (!at) return Step::Stop;
+         long long id = r.nextFinger_++;
+         r.hooks_.finger(id, at->x, at->y, true);
+         r.fingers_.push_back({c.words[1], id, *at});
+         r.waitFrames_ = 1;  // down for a frame before anything else happens
+         return Step::Wait;
+       }},
+      {"lift", path,
+       [](R& r, C c, const Args&) {
+         auto it = std::find_if(r.fingers_.begin(), r.fingers_.end(),
+                                [&](const Finger& f) { return f.path == c.words[1]; });
+         if (it == r.fingers_.end()) return r.fail(c, "no finger is held there"), Step::Stop;
+         // Lifted where it was put: a finger that has not moved.
+         r.hooks_.finger(it->id, it->at.x, it->at.y, false);
+         r.fingers_.erase(it);
+         r.waitFrames_ = 1;
+         return Step::Wait;
+       }},
+      {"drag",
+       // drag PATH DX DY: the finger held on PATH moves by DX, DY pixels (right, up).
+       [](R& r, C c, Args& a) {
+         if (!r.need(c, 4)) return false;
+         auto dx = numberIn(c.words[2], -1e5, 1e5, false), dy = numberIn(c.words[3], -1e5, 1e5, false);
+         if (!dx || !dy) return r.fail(c, "expected two distances in pixels" + range(-1e5, 1e5));
+         a.point[0] = *dx;
+         a.point[1] = *dy;
+         return true;
+       },
+       [](R& r, C c, const Args& a) {
+         auto it = std::find_if(r.fingers_.begin(), r.fingers_.end(),
+                                [&](const Finger& f) { return f.path == c.words[1]; });
+         if (it == r.fingers_.end()) return r.fail(c, "no finger is held there"), Step::Stop;
+         it->at.x += static_cast<float>(a.point[0]);
+         it->at.y += static_cast<float>(a.point[1]);
+         r.hooks_.fingerMove(it->id, it->at.x, it->at.y);
+         r.waitFrames_ = 1;
+         return Step::Wait;
+       }},
+      {"pad", [](R& r, C c, Args& a) { return padButton(r, c, a, 2) && plugged(r, c); },
+       [](R& r, C, const Args& a) {
+         r.hooks_.padButton(a.code, true);
+         // Pressed for a frame, released for a frame: two presses stay two.
+         r.afterFrame_.push_back([&r, b = a.code] { r.hooks_.padButton(b, false); });
+         r.waitFrames_ = 2;
+         return Step::Wait;
+       }},
+      {"padhold",
+       [](R& r, C c, Args& a) {
+         if (!padButton(r, c, a, 3)) return false;
+         auto s = numberIn(c.words[2], 0, kMaxSeconds, false);
+         if (!s || *s <= 0) return r.fail(c, "expected seconds, more than 0 and at most " + text(kMaxSeconds));
+         a.frames = r.framesFor(*s);
+         return plugged(r, c);
+       },
+       [](R& r, C, const Args& a) {
+         r.hooks_.padButton(a.code, true);
+         r.afterWait_.push_back([&r, b = a.code] { r.hooks_.padButton(b, false); });
+         r.waitFrames_ = a.frames;
+         return Step::Wait;
+       }},
+      {"padaxis",
+       [](R& r, C c, Args& a) {
+         if (!r.need(c, 3)) return false;
+         auto axis = padAxisFromName(c.words[1]);
+         if (!axis) return r.fail(c, "unknown pad axis (LeftX, LeftY, RightX, LeftTrigger, RightTrigger)");
+         const bool trigger = padAxisIsTrigger(*axis);
+         auto v = numberIn(c.words[2], trigger ? 0 : -1, 1, false);
+         if (!v) return r.fail(c, trigger ? "expected a trigger's pull from 0 to 1" : "expected a stick's push from -1 to 1");
+         a.code = *axis;
+         a.value = *v;
+         return plugged(r, c);
+       },
+       [](R& r, C, const Args& a) {
+         r.hooks_.padAxis(a.code, static_cast<float>(a.value));
+         return Step::Next;
+       }},
       {"toggle",
        [](R& r, C c, Args& a) {
          if (!r.need(c, 3)) return false;
@@ -687,6 +815,60 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          const float y = o->transform().position().y;
          seen = numberText(y);
          return a.on ? y > a.value : y < a.value;
+       }},
+      {"distance",
+       // distance PATH X Y Z above|below M: the object stands farther / nearer than M metres from the point.
+       [](R& r, C c, size_t at, size_t count, Args& a) {
+         if (!need(r, c, at, count, 6)) return false;
+         for (int i = 0; i < 3; ++i) {
+           auto v = number(c.words[at + 2 + i]);
+           if (!v) return r.fail(c, "expected a point, three numbers");
+           a.point[i] = *v;
+         }
+         const std::string& side = c.words[at + 5];
+         if (side != "above" && side != "below") return r.fail(c, "expected above or below");
+         auto m = number(c.words[at + 6]);
+         if (!m || *m < 0) return r.fail(c, "expected metres, 0 or more");
+         a.name = c.words[at + 1];
+         a.on = side == "above";
+         a.value = *m;
+         return true;
+       },
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         if (!o) {
+           seen = "no such object";
+           return false;
+         }
+         Vec3 d = o->transform().position() -
+                  Vec3{static_cast<float>(a.point[0]), static_cast<float>(a.point[1]), static_cast<float>(a.point[2])};
+         const float m = std::sqrt(dot(d, d));
+         seen = numberText(m) + " metres";
+         return a.on ? m > a.value : m < a.value;
+       }},
+      {"heading",
+       // heading PATH LO HI: the object's forward axis, seen from above, points
+       // LO to HI degrees clockwise from +z (-180 to 180).
+       [](R& r, C c, size_t at, size_t count, Args& a) {
+         if (!need(r, c, at, count, 3)) return false;
+         auto lo = number(c.words[at + 2]), hi = number(c.words[at + 3]);
+         if (!lo || !hi || *lo > *hi || *lo < -180 || *hi > 180)
+           return r.fail(c, "expected two angles from -180 to 180, the lower first");
+         a.name = c.words[at + 1];
+         a.value = *lo;
+         a.high = *hi;
+         return true;
+       },
+       [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
+         SceneObject* o = r.object(a.name);
+         if (!o) {
+           seen = "no such object";
+           return false;
+         }
+         Vec3 f = o->transform().forward();
+         const float deg = std::atan2(f.x, f.z) * 180.0f / 3.14159265f;
+         seen = numberText(deg) + " degrees";
+         return deg >= a.value && deg <= a.high;
        }},
       {"spin",
        // spin PATH above|below DEG: the rotor on PATH turns faster / slower than DEG degrees a second.

@@ -10,6 +10,12 @@
 //                                    UI object's centre; fails if something covers it
 //   press Canvas/Throttle            pointer down there
 //   release Canvas/Throttle          pointer up
+//   tap Canvas/Panel/Play            a finger down and up at its centre
+//   touch Canvas/Throttle            a finger held there (a second one while
+//   lift Canvas/Throttle             one is down is an extra touch); lifted
+//   drag Controls/Wheel 80 -20       the finger held there moves (pixels, up positive)
+//   pad A / padhold Start 0.5        a gamepad button pressed / held
+//   padaxis LeftX -1                 a stick or trigger moved (up positive)
 //   toggle Canvas/Settings/Sound on  set a toggle
 //   key Escape                       press and release a key
 //   hold Up 2.0                      hold a key for seconds
@@ -52,6 +58,16 @@ struct ScriptHooks {
   // would not reach it, and pointerObstacle says why (what covers it).
   std::function<bool(SceneObject&)> click, pointerDown, pointerUp;
   std::function<std::string(SceneObject&)> pointerObstacle;
+  // Where a finger aimed at the widget lands (pixels, origin bottom-left).
+  std::function<std::optional<Vec2f>(SceneObject&)> touchPoint;
+  // Devices as their events: a finger down or up at a point; a pad plugged
+  // in (empty, else why it could not be), its buttons (SDL's numbers) and
+  // axes (as the game reads them).
+  std::function<void(long long, float, float, bool)> finger;
+  std::function<void(long long, float, float)> fingerMove;
+  std::function<std::string()> plugPad;
+  std::function<void(int, bool)> padButton;
+  std::function<void(int, float)> padAxis;
   std::function<bool(SceneObject&, bool)> setToggle;
   std::function<std::optional<std::string>(SceneObject&)> labelText;
   std::function<std::optional<bool>(SceneObject&)> audioPlaying;
@@ -143,6 +159,16 @@ class ScriptRunner {
   };
   std::vector<Held> held_;
   std::vector<Key> tapped_;
+  // Device releases due before the next frame (a tap) and after the wait (a hold).
+  std::vector<std::function<void()>> afterFrame_, afterWait_;
+  // Fingers held by touch, by the path they were put on.
+  struct Finger {
+    std::string path;
+    long long id;
+    Vec2f at;
+  };
+  std::vector<Finger> fingers_;
+  long long nextFinger_ = 1;
   bool failed_ = false, done_ = false;
   std::string failure_;
 };

@@ -18,6 +18,8 @@
   X(SDL_DestroyWindow)          \
   X(SDL_DisableScreenSaver)     \
   X(SDL_EnableScreenSaver)      \
+  X(SDL_FlushEvent)             \
+  X(SDL_FlushEvents)            \
   X(SDL_GL_CreateContext)       \
   X(SDL_GL_DeleteContext)       \
   X(SDL_GL_GetDrawableSize)     \
@@ -38,6 +40,8 @@
   X(SDL_GetWindowDisplayIndex)  \
   X(SDL_GetWindowSize)          \
   X(SDL_InitSubSystem)          \
+  X(SDL_JoystickAttachVirtualEx) \
+  X(SDL_JoystickDetachVirtual)  \
   X(SDL_JoystickInstanceID)     \
   X(SDL_OpenAudioDevice)        \
   X(SDL_PauseAudioDevice)       \

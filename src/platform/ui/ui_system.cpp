@@ -327,6 +327,14 @@ std::string UiSystem::pointerObstacle(SceneObject& obj) {
   return "covered by " + hit->path();
 }
 
+std::optional<Vec2f> UiSystem::pressPoint(SceneObject& obj) {
+  SceneObject* target = obj.activeInHierarchy() ? nearestPressable(obj) : nullptr;
+  if (!target) return std::nullopt;
+  layout();
+  const ScreenRect r = rectOf(*target);
+  return Vec2f{r.centerX(), r.centerY()};
+}
+
 bool UiSystem::click(SceneObject& obj) {
   if (!pointerObstacle(obj).empty()) return false;
   SceneObject* target = nearestPressable(obj);

@@ -69,6 +69,9 @@ class UiSystem : public System {
   // Empty when a pointer at `obj`'s centre reaches it; else why not.
   std::string pointerObstacle(SceneObject& obj);
   bool click(SceneObject& obj);
+  // Where such a pointer lands (pixels, origin bottom-left): a finger put
+  // there is routed like any other. Nothing when nothing there takes presses.
+  std::optional<Vec2f> pressPoint(SceneObject& obj);
   bool pointerDown(SceneObject& obj);
   bool pointerUp(SceneObject& obj);
   bool setToggle(SceneObject& obj, bool on);
