@@ -2,10 +2,10 @@
 // window's translator, and the widgets hear them through real frames.
 #include "app/script_devices.hpp"
 
-#include <SDL.h>
 #include <gmock/gmock.h>
 
 #include "app/script.hpp"
+#include "platform/sdl/sdl_calls.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/ui_rect.hpp"
@@ -82,8 +82,8 @@ class ScriptDevicesTest : public testing::RuntimeTest {
   }
 
   bool padSupported() {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (!sdl::load() || sdl::SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+    sdl::SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     return true;
   }
 };
@@ -150,7 +150,7 @@ TEST_F(ScriptDevicesTest, FingersThatWouldNotReachAWidgetAndBadWordsFailNamingTh
 }
 
 TEST_F(ScriptDevicesTest, PadButtonsPressTheirKeysAndSticksMoveTheAxesWithThePadPluggedIn) {
-  if (!padSupported()) GTEST_SKIP() << SDL_GetError();
+  if (!padSupported()) GTEST_SKIP() << (sdl::loaded() ? sdl::SDL_GetError() : "no window library");
   EXPECT_EQ(run("pad A\npad A\npadhold Start 0.5\nwait frames 1\n"), "");
   EXPECT_EQ(watcher->enterPressed, 2);
   EXPECT_EQ(watcher->escapeHeld, 30);
