@@ -432,7 +432,7 @@ TEST_P(HeadlessRunMaps, NoWindowLibrary) {
 INSTANTIATE_TEST_SUITE_P(Runs, HeadlessRunMaps, ::testing::ValuesIn(kHeadlessRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GameProcess, AnOffScreenPictureOpensTheWindowLibrary) {
+TEST_F(GameProcess, AnOffScreenScreenshotOpensTheWindowLibrary) {
   ChildOptions o = noDisplay();
   o.env["SDL_VIDEODRIVER"] = std::nullopt;
   MappedRun r = runMapped(game({"--headless", "--scene", "Empty", "--frames", "1", "--size", "128x64", "--screenshot",
