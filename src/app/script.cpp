@@ -786,7 +786,7 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          }
          Vec3 to = normalize(t->transform().position() - o->transform().position());
          float cosine = std::clamp(dot(normalize(o->transform().forward()), to), -1.0f, 1.0f);
-         float off = std::acos(cosine) * 180.0f / 3.14159265f;
+         float off = std::acos(cosine) * kRad2Deg;
          seen = numberText(off) + " degrees off";
          return off <= a.value;
        }},
@@ -840,9 +840,9 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
            seen = "no such object";
            return false;
          }
-         Vec3 d = o->transform().position() -
-                  Vec3{static_cast<float>(a.point[0]), static_cast<float>(a.point[1]), static_cast<float>(a.point[2])};
-         const float m = std::sqrt(dot(d, d));
+         const float m = distance(o->transform().position(), Vec3{static_cast<float>(a.point[0]),
+                                                                   static_cast<float>(a.point[1]),
+                                                                   static_cast<float>(a.point[2])});
          seen = numberText(m) + " metres";
          return a.on ? m > a.value : m < a.value;
        }},
@@ -866,7 +866,7 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
            return false;
          }
          Vec3 f = o->transform().forward();
-         const float deg = std::atan2(f.x, f.z) * 180.0f / 3.14159265f;
+         const float deg = std::atan2(f.x, f.z) * kRad2Deg;
          seen = numberText(deg) + " degrees";
          return deg >= a.value && deg <= a.high;
        }},
