@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_calls.hpp"
 #include <epoxy/gl.h>
 #include <imgui.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -224,6 +225,11 @@ class FramePacer {
 }  // namespace
 
 int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
+  // A GL driver that draws on the CPU takes its bins from the heap each frame
+  // and frees them when the frame is drawn. Trimming the heap's top then
+  // growing it again costs page faults and cross-core TLB flushes on every
+  // frame, about 2 ms of a 1280x720 menu frame; trim only past 64 MiB spare.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   GlWindowOptions wo;
   wo.title = o.title;
   wo.width = o.width;
