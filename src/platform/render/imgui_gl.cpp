@@ -2,9 +2,14 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
+#include "platform/core/draw_marks.hpp"
 #include "platform/render/gl_util.hpp"
 #include "platform/render/overlay.hpp"
 
@@ -43,6 +48,28 @@ void main() { fragColor = vColor; }
 
 bool opaqueVertex(const ImDrawVert& v) { return ((v.col >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF; }
 bool onWhite(const ImDrawVert& v, ImVec2 white) { return v.uv.x == white.x && v.uv.y == white.y; }
+
+uint64_t hashBytes(uint64_t h, const void* p, size_t n) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  return h;
+}
+
+// A frame's shadows seldom number more than a few dozen; past this the
+// screen is busy with moving ones, drawn as triangles.
+constexpr size_t kMostKeptShadows = 64;
+// Frames a kept picture waits unused (a dialog over the menu) before it goes.
+constexpr long long kKeptFrames = 120;
+
+void setAttributes() {
+  auto at = [](size_t off) { return reinterpret_cast<void*>(off); };
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, col)));
+}
 
 }  // namespace
 
@@ -94,6 +121,10 @@ ImGuiGl::~ImGuiGl() {
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (program_) glDeleteProgram(program_);
   if (solidProgram_) glDeleteProgram(solidProgram_);
+  for (KeptShadow& k : kept_) glDeleteTextures(1, &k.texture);
+  if (keepFbo_) glDeleteFramebuffers(1, &keepFbo_);
+  if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
+  if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
 }
 
 bool ImGuiGl::init(FontBuild* made) {
@@ -110,14 +141,14 @@ bool ImGuiGl::init(FontBuild* made) {
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  auto at = [](size_t off) { return reinterpret_cast<void*>(off); };
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, pos)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, col)));
+  setAttributes();
+  glGenVertexArrays(1, &quadVao_);
+  glGenBuffers(1, &quadVbo_);
+  glBindVertexArray(quadVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  setAttributes();
   glBindVertexArray(0);
+  glGenFramebuffers(1, &keepFbo_);
   ImGui::GetIO().BackendRendererName = "ironhaul-gles3";
   refreshFonts();
   return true;
@@ -153,8 +184,92 @@ void ImGuiGl::refreshFonts() {
   atlas.ClearInputData();
 }
 
+const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImDrawCmd& cmd, const float* proj,
+                                                int fbWidth, int fbHeight) {
+  const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+  const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
+  const unsigned count = cmd.ElemCount - cmd.ElemCount % 3;
+  if (count == 0) return nullptr;
+  unsigned lo = UINT_MAX, hi = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    lo = std::min<unsigned>(lo, idx[i]);
+    hi = std::max<unsigned>(hi, idx[i]);
+  }
+  KeptShadow& s = scratch_;
+  s.vertices.assign(vtx + lo, vtx + hi + 1);
+  s.indices.resize(count);
+  for (unsigned i = 0; i < count; ++i) s.indices[i] = idx[i] - lo;
+  float x0 = s.vertices[0].pos.x, y0 = s.vertices[0].pos.y, x1 = x0, y1 = y0;
+  for (const ImDrawVert& v : s.vertices) {
+    x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+    y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+  }
+  // A pixel of margin all round: nothing the triangles touch is left out.
+  s.x = static_cast<int>(std::floor(x0)) - 1;
+  s.y = static_cast<int>(std::floor(y0)) - 1;
+  s.w = static_cast<int>(std::ceil(x1)) + 1 - s.x;
+  s.h = static_cast<int>(std::ceil(y1)) + 1 - s.y;
+  if (!(s.w > 0 && s.h > 0 && s.w <= 4096 && s.h <= 4096)) return nullptr;
+  s.hash = hashBytes(hashBytes(1469598103934665603ull, s.vertices.data(), s.vertices.size() * sizeof(ImDrawVert)),
+                     s.indices.data(), s.indices.size() * sizeof(unsigned));
+  for (KeptShadow& k : kept_)
+    if (k.hash == s.hash && k.x == s.x && k.y == s.y && k.vertices.size() == s.vertices.size() &&
+        k.indices == s.indices &&
+        std::memcmp(k.vertices.data(), s.vertices.data(), s.vertices.size() * sizeof(ImDrawVert)) == 0) {
+      k.usedIn = frame_;
+      return &k;
+    }
+  // Kept only once it is drawn the same twice running: a shadow that moves
+  // or fades would make a new picture every frame for nothing.
+  seenNow_.push_back(s.hash);
+  if (kept_.size() >= kMostKeptShadows || std::find(seenBefore_.begin(), seenBefore_.end(), s.hash) == seenBefore_.end())
+    return nullptr;
+
+  // Its triangles do not overlap, so drawn unblended onto clear they leave
+  // exactly the colours blending would have put over the screen. The view
+  // is the screen's shifted by whole pixels, so they cover the same pixels.
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.w, s.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  GLint screen = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+  glBindFramebuffer(GL_FRAMEBUFFER, keepFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  bool made = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (made) {
+    glViewport(-s.x, s.y + s.h - fbHeight, fbWidth, fbHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    const GLfloat clear[4] = {0, 0, 0, 0};
+    glClearBufferfv(GL_COLOR, 0, clear);
+    glUseProgram(program_);
+    glUniformMatrix4fv(projLoc_, 1, GL_FALSE, proj);
+    glBindTexture(GL_TEXTURE_2D, fontTex_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
+    glEnable(GL_SCISSOR_TEST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+  glViewport(0, 0, fbWidth, fbHeight);
+  if (!made) {
+    glDeleteTextures(1, &tex);
+    return nullptr;
+  }
+  s.texture = tex;
+  s.usedIn = frame_;
+  kept_.push_back(std::move(s));
+  scratch_ = {};
+  return &kept_.back();
+}
+
 void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
   if (fbWidth <= 0 || fbHeight <= 0 || data.CmdListsCount == 0) return;
+  ++frame_;
   glBlendEquation(GL_FUNC_ADD);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
@@ -185,6 +300,7 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
   };
   const ImVec2 white = data.CmdListsCount > 0 && ImGui::GetIO().Fonts ? ImGui::GetIO().Fonts->TexUvWhitePixel : ImVec2();
   const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  const ImTextureID atlasId = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTex_));
   ImVec2 scale = data.FramebufferScale;
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList* list = data.CmdLists[n];
@@ -205,6 +321,31 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
       glScissor(static_cast<GLint>(x0), static_cast<GLint>(fbHeight - y1), static_cast<GLsizei>(x1 - x0),
                 static_cast<GLsizei>(y1 - y0));
       ImTextureID id = cmd.GetTexID();
+      if (id == shadowTexture()) {
+        const KeptShadow* k = splitRuns_ && keepShadows_ ? keptShadow(*list, cmd, proj, fbWidth, fbHeight) : nullptr;
+        if (k) {
+          // Texel for pixel: nearest sampling at pixel centres reads each
+          // texel back as it was written; rows run bottom-up as on screen.
+          float qx0 = static_cast<float>(k->x), qy0 = static_cast<float>(k->y);
+          float qx1 = qx0 + static_cast<float>(k->w), qy1 = qy0 + static_cast<float>(k->h);
+          const ImU32 white = IM_COL32_WHITE;
+          const ImDrawVert quad[6] = {{{qx0, qy0}, {0, 1}, white}, {{qx1, qy0}, {1, 1}, white}, {{qx1, qy1}, {1, 0}, white},
+                                      {{qx0, qy0}, {0, 1}, white}, {{qx1, qy1}, {1, 0}, white}, {{qx0, qy1}, {0, 0}, white}};
+          // Making the picture may have left another program and no blending.
+          glUseProgram(program_);
+          glEnable(GL_BLEND);
+          textured = blended = true;
+          glBindTexture(GL_TEXTURE_2D, k->texture);
+          glBindVertexArray(quadVao_);
+          glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+          glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+          glDrawArrays(GL_TRIANGLES, 0, 6);
+          glBindVertexArray(vao_);
+          glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+          continue;
+        }
+        id = atlasId;
+      }
       GLuint tex = static_cast<GLuint>(reinterpret_cast<intptr_t>(id));
       glBindTexture(GL_TEXTURE_2D, tex);
       if (splitRuns_) {
@@ -222,6 +363,15 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
+  // Pictures not drawn for a while go; what was seen now is what the next
+  // frame compares with.
+  for (size_t i = kept_.size(); i-- > 0;)
+    if (kept_[i].usedIn + kKeptFrames < frame_) {
+      glDeleteTextures(1, &kept_[i].texture);
+      kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  std::swap(seenBefore_, seenNow_);
+  seenNow_.clear();
 }
 
 }  // namespace ih

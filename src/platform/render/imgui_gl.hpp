@@ -3,12 +3,15 @@
 // plain colour (the font atlas's white texel) skips the texture lookup, and
 // fully opaque triangles are written without blending. The picture is the
 // same as blending everything through one textured program; a CPU renderer
-// spends far less on each pixel. Owns the font atlas texture.
+// spends far less on each pixel. Soft shadows (hundreds of thin triangles
+// each) that come again exactly as the frame before are drawn from a kept
+// picture of themselves, one quad. Owns the font atlas texture.
 #pragma once
 
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include <cstdint>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -51,14 +54,39 @@ class ImGuiGl {
   // Off: every triangle blended through the textured program, the reference
   // the split drawing must match.
   void setSplitRuns(bool on) { splitRuns_ = on; }
+  // Off: soft shadows drawn triangle by triangle every frame.
+  void setKeepShadows(bool on) { keepShadows_ = on; }
+  // Shadow pictures kept, for tests.
+  size_t keptShadows() const { return kept_.size(); }
 
  private:
+  // A shadow command's triangles as they were drawn into `texture`: the
+  // pixels [x, x + w) x [y, y + h) of the display, unblended.
+  struct KeptShadow {
+    GLuint texture = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    uint64_t hash = 0;
+    std::vector<ImDrawVert> vertices;
+    std::vector<unsigned> indices;  // from the first vertex
+    long long usedIn = 0;           // the last frame that drew it
+  };
+  // The picture of shadow command `cmd`, made when it is the same as last
+  // frame's; null when it must be drawn as triangles.
+  const KeptShadow* keptShadow(const ImDrawList& list, const ImDrawCmd& cmd, const float* proj, int fbWidth,
+                               int fbHeight);
+
   const Runtime& rt_;
   GLuint program_ = 0, solidProgram_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, fontTex_ = 0;
   GLint projLoc_ = -1, texLoc_ = -1, solidProjLoc_ = -1;
   bool fontsLoaded_ = false;  // the font loader runs once per context
   bool splitRuns_ = true;
+  bool keepShadows_ = true;
   std::vector<UiRun> runs_;
+  GLuint keepFbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
+  std::vector<KeptShadow> kept_;
+  std::vector<uint64_t> seenBefore_, seenNow_;  // shadow commands of the last frame and this one
+  KeptShadow scratch_;
+  long long frame_ = 0;
 };
 
 // The run's fonts added to the current ImGui context's atlas and the atlas

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/draw_marks.hpp"
 #include "platform/ui/draw_edit.hpp"
 
 namespace ih::ui {
@@ -310,6 +311,7 @@ void drawSoftShadow(ImDrawList& dl, ImVec2 a, ImVec2 b, float rounding, float st
   }
 
   const ImVec2 uv = dl._Data->TexUvWhitePixel;
+  dl.PushTextureID(shadowTexture());
   dl.PrimReserve((points - 2) * 3 + (kEdges - 1) * points * 6, kEdges * points);
   const unsigned base = dl._VtxCurrentIdx;
   for (int e = 0; e < kEdges; ++e)
@@ -328,6 +330,7 @@ void drawSoftShadow(ImDrawList& dl, ImVec2 a, ImVec2 b, float rounding, float st
       unsigned out0 = in0 + static_cast<unsigned>(points), out1 = in1 + static_cast<unsigned>(points);
       for (unsigned v : {in0, out0, out1, in0, out1, in1}) dl.PrimWriteIdx(static_cast<ImDrawIdx>(v));
     }
+  dl.PopTextureID();
 }
 
 bool isKnownPicture(std::string_view name) {

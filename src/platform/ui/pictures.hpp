@@ -25,7 +25,8 @@ struct PictureStyle {
 void drawPicture(ImDrawList& dl, std::string_view name, ImVec2 a, ImVec2 b, ImU32 col, const PictureStyle& style);
 bool isKnownPicture(std::string_view name);
 
-// A soft shadow under a rounded rectangle.
+// A soft shadow under a rounded rectangle, in draw commands of its own
+// marked with shadowTexture() (platform/core/draw_marks.hpp).
 void drawSoftShadow(ImDrawList& dl, ImVec2 a, ImVec2 b, float rounding, float strength);
 
 }  // namespace ih::ui

@@ -221,6 +221,60 @@ TEST_F(OverlayPictures, SplitDrawingGivesThePictureOfBlendingEverything) {
   EXPECT_FALSE(overlayTextureOpaque(rt, opaque)) << "a freed id may come back for another picture";
 }
 
+// A shadow drawn the same frame after frame is drawn from a kept picture of
+// itself from its second frame on; the screen must not change by a level,
+// on any background, clipped or not, and a shadow that changes is drawn anew.
+TEST_F(OverlayPictures, AKeptShadowLooksLikeItsTriangles) {
+  struct Case {
+    const char* what;
+    ImVec2 a, b;
+    float rounding, strength;
+    ImVec4 clip;  // x0, y0, x1, y1
+  };
+  const Case cases[] = {
+      {"a rounded button", {60.3f, 50.7f}, {260.3f, 130.7f}, 16, 1, {0, 0, kW, kH}},
+      {"a pill, pressed", {60, 60}, {260, 100}, 20, 0.45f, {0, 0, kW, kH}},
+      {"a square one at whole pixels", {40, 40}, {120, 60}, 0, 1, {0, 0, kW, kH}},
+      {"a panel off the screen's edges", {-20.5f, -8.25f}, {300.5f, 190.5f}, 24, 1, {0, 0, kW, kH}},
+      {"one clipped by its panel", {60.5f, 50.5f}, {260.5f, 130.5f}, 12, 1, {80, 40, 200, 150}},
+  };
+  for (const Case& c : cases) {
+    auto scene = [&](ImDrawList& l) {
+      l.AddRectFilledMultiColor({0, 0}, {kW, kH}, IM_COL32(250, 250, 255, 255), IM_COL32(40, 90, 160, 255),
+                                IM_COL32(30, 120, 40, 255), IM_COL32(200, 60, 20, 255));
+      l.AddRectFilled({0, 70}, {kW, 110}, IM_COL32(255, 255, 255, 120));  // see-through under the shadow
+      l.PushClipRect({c.clip.x, c.clip.y}, {c.clip.z, c.clip.w});
+      ui::drawSoftShadow(l, c.a, c.b, c.rounding, c.strength);
+      l.AddRectFilled(c.a, c.b, IM_COL32(60, 200, 80, 255), c.rounding);
+      ui::drawSoftShadow(l, {c.a.x + 30, c.a.y + 20}, {c.a.x + 90, c.a.y + 50}, 8, 1);  // a second, over the first
+      l.PopClipRect();
+    };
+    ui->setKeepShadows(false);
+    std::vector<uint8_t> want = picture(scene, true, {1, 0, 1, 1});
+    ui->setKeepShadows(true);
+    const size_t kept = ui->keptShadows();
+    for (int frame = 1; frame <= 3; ++frame) {
+      std::vector<uint8_t> got = picture(scene, true, {1, 0, 1, 1});
+      EXPECT_EQ(largestDifference(want, got, nullptr), 0) << c.what << ", frame " << frame;
+    }
+    EXPECT_EQ(ui->keptShadows(), kept + 2) << c.what << ": kept once drawn the same twice";
+    std::vector<uint8_t> before = picture(scene, true, {1, 0, 1, 1});
+    // Moved by a pixel: the old picture must not be drawn in its place.
+    auto moved = [&](ImDrawList& l) {
+      ui::drawSoftShadow(l, {c.a.x + 1, c.a.y}, {c.b.x + 1, c.b.y}, c.rounding, c.strength);
+    };
+    ui->setKeepShadows(false);
+    std::vector<uint8_t> movedWant = picture(moved, true, {1, 0, 1, 1});
+    ui->setKeepShadows(true);
+    for (int frame = 1; frame <= 2; ++frame)
+      EXPECT_EQ(largestDifference(movedWant, picture(moved, true, {1, 0, 1, 1}), nullptr), 0) << c.what << " moved";
+    EXPECT_GT(largestDifference(before, movedWant, nullptr), 0) << c.what << ": moving it shows";
+  }
+  // Pictures no frame draws any more are let go.
+  for (int frame = 0; frame < 130; ++frame) picture([](ImDrawList& l) { l.AddRect({1, 1}, {9, 9}, IM_COL32_WHITE); }, true, {0, 0, 0, 1});
+  EXPECT_EQ(ui->keptShadows(), 0u);
+}
+
 // The look the shadow's bands stand for: six rounded rectangles, each larger
 // and fainter than the one before, blended one over another.
 void stackedShadow(ImDrawList& dl, ImVec2 a, ImVec2 b, float rounding, float strength) {
