@@ -255,6 +255,8 @@ int runScript(ih::Runtime& rt, ih::UiSystem& ui, const ih::app::Options& opt, co
   hooks.plugPad = [&devices] { return devices.plugPad(); };
   hooks.padButton = [&devices](int b, bool down) { devices.padButton(b, down); };
   hooks.padAxis = [&devices](int a, float v) { devices.padAxis(a, v); };
+  hooks.tilt = [&devices](float degrees) { devices.tilt(degrees); };
+  hooks.padTilt = [&devices](float degrees) { devices.padTilt(degrees); };
   ih::app::ScriptRunner runner(rt, hooks, std::move(commands), opt.fixedDt);
   StopSignals stopSignals;
   runner.applyLeadingSettings();

@@ -296,6 +296,35 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
     a.code = *b;
     return true;
   };
+  // touch / lift: a widget's path, or "at FX FY", a point of the open screen
+  // (fractions of its width and height from the bottom left).
+  static constexpr auto pathOrPoint = [](R& r, C c, Args& a) {
+    if (c.words.size() != 4 || c.words[1] != "at") return path(r, c, a);
+    auto fx = numberIn(c.words[2], 0, 1, false), fy = numberIn(c.words[3], 0, 1, false);
+    if (!fx || !fy) return r.fail(c, "expected two fractions of the screen" + range(0, 1));
+    a.object = nullptr;
+    a.point[0] = *fx;
+    a.point[1] = *fy;
+    return true;
+  };
+  // Where a finger is held, as its commands name it.
+  static constexpr auto fingerPlace = [](C c) {
+    std::string where = c.words[1];
+    for (size_t i = 2; i < c.words.size(); ++i) where += " " + c.words[i];
+    return where;
+  };
+  static constexpr auto screenPoint = [](R& r, C c, const Args& a) -> std::optional<Vec2f> {
+    if (!r.hooks_.finger) return r.fail(c, "this build has no touch screen"), std::nullopt;
+    const Screen& s = r.rt_.screen();
+    return Vec2f{static_cast<float>(a.point[0] * s.width), static_cast<float>(a.point[1] * s.height)};
+  };
+  static constexpr auto degrees = [](R& r, C c, Args& a) {
+    if (!r.need(c, 2)) return false;
+    auto v = numberIn(c.words[1], -90, 90, false);
+    if (!v) return r.fail(c, "expected degrees of roll" + range(-90, 90));
+    a.value = *v;
+    return true;
+  };
   // The pad is plugged in before its first event, as a player's would be.
   static constexpr auto plugged = [](R& r, C c) {
     if (!r.hooks_.plugPad || !r.hooks_.padButton || !r.hooks_.padAxis)
@@ -362,22 +391,24 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
          r.waitFrames_ = 2;
          return Step::Wait;
        }},
-      {"touch", path,
+      {"touch", pathOrPoint,
        [](R& r, C c, const Args& a) {
+         const std::string where = fingerPlace(c);
          for (const Finger& f : r.fingers_)
-           if (f.path == c.words[1]) return r.fail(c, "a finger is already held there"), Step::Stop;
-         auto at = aim(r, c, *a.object);
+           if (f.path == where) return r.fail(c, "a finger is already held there"), Step::Stop;
+         auto at = a.object ? aim(r, c, *a.object) : screenPoint(r, c, a);
          if (!at) return Step::Stop;
          long long id = r.nextFinger_++;
          r.hooks_.finger(id, at->x, at->y, true);
-         r.fingers_.push_back({c.words[1], id, *at});
+         r.fingers_.push_back({where, id, *at});
          r.waitFrames_ = 1;  // down for a frame before anything else happens
          return Step::Wait;
        }},
-      {"lift", path,
+      {"lift", pathOrPoint,
        [](R& r, C c, const Args&) {
+         const std::string where = fingerPlace(c);
          auto it = std::find_if(r.fingers_.begin(), r.fingers_.end(),
-                                [&](const Finger& f) { return f.path == c.words[1]; });
+                                [&](const Finger& f) { return f.path == where; });
          if (it == r.fingers_.end()) return r.fail(c, "no finger is held there"), Step::Stop;
          // Lifted where it was put: a finger that has not moved.
          r.hooks_.finger(it->id, it->at.x, it->at.y, false);
@@ -441,6 +472,18 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
        },
        [](R& r, C, const Args& a) {
          r.hooks_.padAxis(a.code, static_cast<float>(a.value));
+         return Step::Next;
+       }},
+      {"tilt", degrees,
+       [](R& r, C c, const Args& a) {
+         if (!r.hooks_.tilt) return r.fail(c, "this build has no motion sensor"), Step::Stop;
+         r.hooks_.tilt(static_cast<float>(a.value));
+         return Step::Next;
+       }},
+      {"padtilt", [](R& r, C c, Args& a) { return degrees(r, c, a) && plugged(r, c); },
+       [](R& r, C c, const Args& a) {
+         if (!r.hooks_.padTilt) return r.fail(c, "this build has no gamepad motion"), Step::Stop;
+         r.hooks_.padTilt(static_cast<float>(a.value));
          return Step::Next;
        }},
       {"toggle",

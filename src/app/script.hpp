@@ -14,6 +14,10 @@
 //   touch Canvas/Throttle            a finger held there (a second one while
 //   lift Canvas/Throttle             one is down is an extra touch); lifted
 //   drag Controls/Wheel 80 -20       the finger held there moves (pixels, up positive)
+//   touch at 0.25 0.5 / lift at 0.25 0.5   a finger on the open screen (fractions
+//                                    of its width and height from the bottom left)
+//   tilt 20 / padtilt -20            the device's / the pad's accelerometer reads
+//                                    it rolled that many degrees right (left if negative)
 //   pad A / padhold Start 0.5        a gamepad button pressed / held
 //   padaxis LeftX -1                 a stick or trigger moved (up positive)
 //   toggle Canvas/Settings/Sound on  set a toggle
@@ -68,6 +72,8 @@ struct ScriptHooks {
   std::function<std::string()> plugPad;
   std::function<void(int, bool)> padButton;
   std::function<void(int, float)> padAxis;
+  // The device's / the pad's accelerometer, rolled this many degrees to the right.
+  std::function<void(float)> tilt, padTilt;
   std::function<bool(SceneObject&, bool)> setToggle;
   std::function<std::optional<std::string>(SceneObject&)> labelText;
   std::function<std::optional<bool>(SceneObject&)> audioPlaying;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/render/sdl_input.hpp"
 #include "platform/sdl/sdl_calls.hpp"
@@ -56,6 +57,8 @@ struct ScriptDevices::Impl {
   std::unique_ptr<SdlInputTranslator> translator = std::make_unique<SdlInputTranslator>();
   bool sdlUp = false;
   int device = -1;
+  SDL_JoystickID padId = -1;
+  bool sensor = false;  // the stand-in accelerometer is in use
   explicit Impl(Runtime& r) : rt(r) {}
 
   void send(const SDL_Event& e) {
@@ -115,6 +118,7 @@ std::string ScriptDevices::plugPad() {
   int device = sdl::SDL_JoystickAttachVirtualEx(&desc);
   if (device < 0) return std::string("no gamepad could be plugged in: ") + sdl::SDL_GetError();
   m.device = device;
+  m.padId = sdl::SDL_JoystickGetDeviceInstanceID(device);
   // SDL queues its own notice of the new pad; in a window that would plug it
   // in a second time, so this one event is the only one.
   sdl::SDL_FlushEvents(SDL_JOYDEVICEADDED, SDL_JOYDEVICEADDED);
@@ -142,6 +146,48 @@ void ScriptDevices::padAxis(int axis, float value) {
   e.type = SDL_CONTROLLERAXISMOTION;
   e.caxis.axis = static_cast<Uint8>(axis);
   e.caxis.value = static_cast<Sint16>(std::lround(value >= 0 ? value * 32767.0f : value * 32768.0f));
+  impl_->send(e);
+}
+
+namespace {
+constexpr SDL_SensorID kScriptSensor = 1;
+
+// What an accelerometer reads when rolled `degrees` clockwise from level,
+// in axes where y points up the screen: the push that holds it against gravity.
+void rolledReading(float degrees, float& right, float& up) {
+  const float r = degrees * std::numbers::pi_v<float> / 180.0f;
+  right = -std::sin(r) * SDL_STANDARD_GRAVITY;
+  up = std::cos(r) * SDL_STANDARD_GRAVITY;
+}
+}  // namespace
+
+void ScriptDevices::tilt(float degrees) {
+  Impl& m = *impl_;
+  if (!m.sensor) {
+    m.translator->useAccelerometer(kScriptSensor);
+    m.sensor = true;
+  }
+  float right, up;
+  rolledReading(degrees, right, up);
+  SDL_Event e{};
+  e.type = SDL_SENSORUPDATE;
+  e.sensor.which = kScriptSensor;
+  // On its side, right side up: the device's own x points up the screen and
+  // its y to the screen's left.
+  e.sensor.data[0] = up;
+  e.sensor.data[1] = -right;
+  m.send(e);
+}
+
+void ScriptDevices::padTilt(float degrees) {
+  float right, up;
+  rolledReading(degrees, right, up);
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERSENSORUPDATE;
+  e.csensor.which = impl_->padId;
+  e.csensor.sensor = SDL_SENSOR_ACCEL;
+  e.csensor.data[0] = right;
+  e.csensor.data[1] = up;
   impl_->send(e);
 }
 

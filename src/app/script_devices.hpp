@@ -37,6 +37,13 @@ class ScriptDevices {
   void padButton(int button, bool down);
   // `value` as the game reads it: sticks right / up positive.
   void padAxis(int axis, float value);
+  // The device held on its side as the game is (right side up), rolled
+  // `degrees` clockwise: right side down for positive. Sent as its
+  // accelerometer's reading, so the device now has a motion sensor.
+  void tilt(float degrees);
+  // The plugged-in pad, held level in front of the player, rolled `degrees`
+  // to the right: its accelerometer's reading.
+  void padTilt(float degrees);
 
  private:
   void sendFinger(unsigned type, long long id, float x, float y);

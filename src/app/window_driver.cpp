@@ -275,6 +275,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   inspector.overview().setGroundPick(o.groundPick);
   inspector.overview().setRoutes(o.routes);
   SdlInputTranslator translator;
+  translator.openMotionSensors();
   bool paced = o.screenshot.empty() && !o.fixedFrameTime;
   double rate = o.maxFramesPerSecond < 0 ? displayRate(window.sdl()) : o.maxFramesPerSecond;
   FramePacer pacer(paced ? rate : 0);

@@ -51,6 +51,15 @@ void Input::injectTilt(float x, float y, float z, bool sensorPresent) {
   queue_.push_back({Event::Tilt, 0, sensorPresent, x, y, z});
 }
 
+void Input::markOnWidget(bool pointer, long long touchId, bool on) {
+  if (pointer) {
+    pointerOnWidget_ = on;
+    return;
+  }
+  for (TouchPoint& t : extraTouches_)
+    if (t.id == touchId) t.onWidget = on;
+}
+
 void Input::injectPadAxis(PadAxis a, float value) {
   queue_.push_back({Event::Axis, static_cast<int>(a), false, value});
 }
@@ -76,7 +85,10 @@ void Input::beginFrame() {
   for (const Event& e : queue_) {
     switch (e.kind) {
       case Event::KeyEv: apply(state_[e.code], e.down); break;
-      case Event::Button: apply(buttons_[e.code], e.down); break;
+      case Event::Button:
+        apply(buttons_[e.code], e.down);
+        if (e.code == 0 && !e.down) pointerOnWidget_ = false;
+        break;
       case Event::Move: pointer_ = {e.x, e.y}; break;
       case Event::Touches: touches_ = e.code; break;
       case Event::Axis: {

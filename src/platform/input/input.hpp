@@ -41,6 +41,7 @@ struct TouchPoint {
   long long id = 0;
   Vec2f position;  // pixels, origin bottom-left, like the pointer
   bool pressed = false, held = false, released = false;  // this frame
+  bool onWidget = false;  // its press went to an on-screen widget (see markOnWidget)
 };
 
 class Input {
@@ -66,6 +67,14 @@ class Input {
   // Gamepads plugged in now.
   int padCount() const { return pads_; }
   bool hasTiltSensor() const { return hasTilt_; }
+  // Whether the held pointer's press went to an on-screen widget.
+  bool pointerOnWidget() const { return pointerOnWidget_ && buttons_[0].held; }
+
+  // The UI says which presses it gave to a widget, once it has routed this
+  // frame's; a bare finger (one on no widget) can then steer by itself
+  // without a finger on the gas pedal doing so too. Holds until that finger
+  // or the pointer lifts; takes effect at once, for the current frame.
+  void markOnWidget(bool pointer, long long touchId, bool on);
 
   // Injection, applied at the next beginFrame().
   void injectKey(Key k, bool down);
@@ -104,6 +113,7 @@ class Input {
   int touches_ = 0;
   float tilt_[3] = {0, 0, 0};
   bool hasTilt_ = false;
+  bool pointerOnWidget_ = false;
   float pad_[5] = {0, 0, 0, 0, 0};
   int pads_ = 0;
   std::vector<Event> queue_;

@@ -1,5 +1,7 @@
 #include "platform/render/sdl_input.hpp"
 
+#include <cmath>
+
 #include "platform/sdl/sdl_calls.hpp"
 
 namespace ih {
@@ -52,8 +54,53 @@ Key keyFromGamepad(Uint8 button) {
   }
 }
 
+bool gravityOnScreen(const float reading[3], SDL_DisplayOrientation o, float out[3]) {
+  // At rest an accelerometer reads the push that holds it up, so gravity is
+  // the opposite way.
+  float x = -reading[0], y = -reading[1], z = -reading[2];
+  float len = std::sqrt(x * x + y * y + z * z);
+  if (len < 0.2f * SDL_STANDARD_GRAVITY) return false;
+  // A screen turned a quarter from the device's natural way has its axes
+  // turned the other way round against the device's.
+  float sx = x, sy = y;
+  switch (o) {
+    case SDL_ORIENTATION_LANDSCAPE: sx = -y, sy = x; break;          // right side up
+    case SDL_ORIENTATION_LANDSCAPE_FLIPPED: sx = y, sy = -x; break;  // left side up
+    case SDL_ORIENTATION_PORTRAIT_FLIPPED: sx = -x, sy = -y; break;
+    default: break;
+  }
+  out[0] = sx / len;
+  out[1] = sy / len;
+  out[2] = z / len;
+  return true;
+}
+
 SdlInputTranslator::~SdlInputTranslator() {
   for (auto& [id, pad] : pads_) sdl::SDL_GameControllerClose(pad);
+  if (openSensor_) sdl::SDL_SensorClose(openSensor_);
+  if (sensorsUp_) sdl::SDL_QuitSubSystem(SDL_INIT_SENSOR);
+}
+
+void SdlInputTranslator::openMotionSensors() {
+  if (!sdl::loaded()) return;
+  if (sdl::SDL_GetDisplayOrientation) {
+    SDL_DisplayOrientation o = sdl::SDL_GetDisplayOrientation(0);
+    if (o != SDL_ORIENTATION_UNKNOWN) orientation_ = o;
+  }
+  // An older library has no sensors at all: tilt then stays absent.
+  if (sensorsUp_ || !sdl::SDL_NumSensors || !sdl::SDL_SensorGetDeviceType || !sdl::SDL_SensorOpen ||
+      !sdl::SDL_SensorGetInstanceID || !sdl::SDL_SensorClose)
+    return;
+  if (sdl::SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return;
+  sensorsUp_ = true;
+  const int n = sdl::SDL_NumSensors();
+  for (int i = 0; i < n && !openSensor_; ++i) {
+    if (sdl::SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+    if (SDL_Sensor* s = sdl::SDL_SensorOpen(i)) {
+      openSensor_ = s;
+      useAccelerometer(sdl::SDL_SensorGetInstanceID(s));
+    }
+  }
 }
 
 void SdlInputTranslator::setSizes(int windowW, int windowH, int drawableW, int drawableH) {
@@ -97,6 +144,10 @@ bool SdlInputTranslator::handle(const SDL_Event& e, Runtime& rt) {
       if (SDL_GameController* pad = sdl::SDL_GameControllerOpen(e.cdevice.which)) {
         pads_[sdl::SDL_JoystickInstanceID(sdl::SDL_GameControllerGetJoystick(pad))] = pad;
         in.injectPadPlugged(true);
+        // Its readings arrive only once asked for; a pad without motion has none.
+        if (sdl::SDL_GameControllerHasSensor && sdl::SDL_GameControllerSetSensorEnabled &&
+            sdl::SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL))
+          sdl::SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, SDL_TRUE);
       }
       return true;
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -104,7 +155,29 @@ bool SdlInputTranslator::handle(const SDL_Event& e, Runtime& rt) {
         sdl::SDL_GameControllerClose(it->second);
         pads_.erase(it);
         in.injectPadPlugged(false);
+        // The last pad that tilted is gone: level, and the device's sensor
+        // (if it has reported) takes over with its next reading.
+        if (motionPads_.erase(e.cdevice.which) && motionPads_.empty()) in.injectTilt(0, -1, 0, deviceTilted_);
       }
+      return true;
+    case SDL_CONTROLLERSENSORUPDATE: {
+      if (e.csensor.sensor != SDL_SENSOR_ACCEL || !pads_.count(e.csensor.which)) return false;
+      motionPads_.insert(e.csensor.which);
+      // A pad is held the same way whatever the screen shows.
+      float g[3];
+      if (gravityOnScreen(e.csensor.data, SDL_ORIENTATION_PORTRAIT, g)) in.injectTilt(g[0], g[1], g[2]);
+      return true;
+    }
+    case SDL_SENSORUPDATE: {
+      if (accelerometer_ < 0 || e.sensor.which != accelerometer_) return false;
+      deviceTilted_ = true;
+      float g[3];
+      if (motionPads_.empty() && gravityOnScreen(e.sensor.data, orientation_, g)) in.injectTilt(g[0], g[1], g[2]);
+      return true;
+    }
+    case SDL_DISPLAYEVENT:
+      if (e.display.event != SDL_DISPLAYEVENT_ORIENTATION) return false;
+      if (e.display.data1 != SDL_ORIENTATION_UNKNOWN) orientation_ = static_cast<SDL_DisplayOrientation>(e.display.data1);
       return true;
     case SDL_CONTROLLERAXISMOTION: {
       float v = e.caxis.value >= 0 ? e.caxis.value / 32767.0f : e.caxis.value / 32768.0f;

@@ -12,6 +12,7 @@ namespace ih::sdl {
 
 #define IH_SDL_DEFINE(name) decltype(&::name) name = nullptr;
 IH_SDL_CALLS(IH_SDL_DEFINE)
+IH_SDL_OPTIONAL_CALLS(IH_SDL_DEFINE)
 #undef IH_SDL_DEFINE
 
 namespace {
@@ -39,6 +40,7 @@ bool fill() {
   }
 #define IH_SDL_SET(name) name = reinterpret_cast<decltype(name)>(dlsym(lib, #name));
   IH_SDL_CALLS(IH_SDL_SET)
+  IH_SDL_OPTIONAL_CALLS(IH_SDL_SET)
 #undef IH_SDL_SET
   // Kept open for the life of the process: its threads and atexit work
   // outlive any one window or sound device.

@@ -42,6 +42,7 @@
   X(SDL_InitSubSystem)          \
   X(SDL_JoystickAttachVirtualEx) \
   X(SDL_JoystickDetachVirtual)  \
+  X(SDL_JoystickGetDeviceInstanceID) \
   X(SDL_JoystickInstanceID)     \
   X(SDL_OpenAudioDevice)        \
   X(SDL_PauseAudioDevice)       \
@@ -55,10 +56,24 @@
   X(SDL_StopTextInput)          \
   X(SDL_WaitThread)
 
+// Calls only newer libraries have (motion sensors, the display's
+// orientation). A library without them still loads; their pointers then stay
+// null, and each call site tests its pointer first.
+#define IH_SDL_OPTIONAL_CALLS(X)          \
+  X(SDL_GameControllerHasSensor)          \
+  X(SDL_GameControllerSetSensorEnabled)   \
+  X(SDL_GetDisplayOrientation)            \
+  X(SDL_NumSensors)                       \
+  X(SDL_SensorClose)                      \
+  X(SDL_SensorGetDeviceType)              \
+  X(SDL_SensorGetInstanceID)              \
+  X(SDL_SensorOpen)
+
 namespace ih::sdl {
 
 #define IH_SDL_DECLARE(name) extern decltype(&::name) name;
 IH_SDL_CALLS(IH_SDL_DECLARE)
+IH_SDL_OPTIONAL_CALLS(IH_SDL_DECLARE)
 #undef IH_SDL_DECLARE
 
 // The soname opened; its major version is the ABI the headers describe.

@@ -144,6 +144,8 @@ void UiSystem::routePointer() {
   if (in.pointerPressed()) {
     if (pressed_) release(pressed_, false);
     if (under) press(pressed_, *under, p.x, p.y);
+    // Kept until it lifts, even if the widget goes: that press was not meant to steer.
+    in.markOnWidget(true, 0, under != nullptr);
     pressedNow = true;
   } else if (SceneObject* held = pressed_.get(); held && in.pointerHeld()) {
     if (!slide(pressed_, under, p.x, p.y))
@@ -164,8 +166,10 @@ void UiSystem::routeExtraTouches() {
   for (const TouchPoint& t : rt_.input().extraTouches()) {
     Ref<SceneObject>& slot = touchPressed_[t.id];
     if (t.pressed)
-      if (SceneObject* under = pressTargetFor(hitInLayout(t.position.x, t.position.y)))
+      if (SceneObject* under = pressTargetFor(hitInLayout(t.position.x, t.position.y))) {
         press(slot, *under, t.position.x, t.position.y);
+        rt_.input().markOnWidget(false, t.id, true);
+      }
     if (SceneObject* held = slot.get(); held && t.held && !t.pressed)
       if (!slide(slot, pressTargetFor(hitInLayout(t.position.x, t.position.y)), t.position.x, t.position.y))
         for (auto& w : pressablesOn(*held))

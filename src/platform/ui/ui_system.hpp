@@ -9,6 +9,8 @@
 //   goes to the topmost widget under the pointer (sort order, then hierarchy
 //   order); a release ends the press, and is a click when it happens over
 //   the same widget. Handlers therefore run before any onFrame of the frame.
+//   Each press that reaches a widget is marked on the input (markOnWidget),
+//   pointer or finger, until it lifts.
 // - Keys: Enter clicks the focused button (the last button pressed that
 //   holdsEnter, until an arrow key or Tab moves on; else the topmost canvas's defaultButton); Escape clicks the backButton of the
 //   topmost canvas that names an active one. Keys reach only what a press

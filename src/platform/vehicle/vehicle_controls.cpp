@@ -181,12 +181,16 @@ float TiltControl::steerFrom(const Input& input, const Screen& screen) const {
   if (input.hasTiltSensor()) {
     s = input.tiltX() / std::max(0.05f, fullLockTilt);
   } else {
-    // Without a sensor the pointer stands in, but only while the player holds
-    // it down off the pedals: a resting mouse or a press on the gas pedal
-    // must not steer.
-    if (!input.pointerHeld() || pedalsHeld_) return 0;
+    // The finger put down last of those on no widget steers; a resting mouse
+    // or a press on a pedal or button never does.
+    bool any = false;
+    float x = 0;
+    if (input.pointerHeld() && !input.pointerOnWidget()) any = true, x = input.pointerPosition().x;
+    for (const TouchPoint& t : input.extraTouches())
+      if (t.held && !t.onWidget) any = true, x = t.position.x;
+    if (!any) return 0;
     float w = static_cast<float>(std::max(1, screen.width));
-    s = input.pointerPosition().x / w * 2 - 1;
+    s = x / w * 2 - 1;
   }
   s = clamp(s, -1.0f, 1.0f);
   if (std::fabs(s) < deadZone) return 0;
@@ -196,16 +200,6 @@ float TiltControl::steerFrom(const Input& input, const Screen& screen) const {
 
 void TiltControl::addTo(DriveInput& in, const Input& input, const Screen& screen) const {
   in.steer += steerFrom(input, screen);
-}
-
-void TiltControl::onFrame() {
-  pedalsHeld_ = false;
-  SceneObject* canvas = object().parent();
-  if (!canvas) return;
-  std::vector<DrivePedals*> pedals;
-  canvas->getAllInChildren<DrivePedals>(pedals);
-  for (DrivePedals* p : pedals)
-    if (p->isActiveAndEnabled() && (p->throttle || p->brake || p->handbrake)) pedalsHeld_ = true;
 }
 
 // ---- Steering wheel --------------------------------------------------------------

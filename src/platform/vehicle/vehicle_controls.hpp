@@ -161,8 +161,12 @@ class DrivePedals : public OnScreenControl {
   void release() override { throttle = brake = handbrake = false; }
 };
 
-// Scheme 1: the device's tilt steers; without a sensor, the pointer's
-// horizontal position across the screen does while it is held (and not on a pedal).
+// Scheme 1: the device's tilt steers (its roll in the screen's orientation,
+// as the input reports it). Without a sensor a bare finger does: one held on
+// the screen but on no widget steers by how far left or right of the middle
+// it is, so a thumb on the gas pedal and another on the open screen drive
+// and steer at once. The mouse counts as such a finger while its button is
+// held off the controls.
 class TiltControl : public OnScreenControl {
  public:
   IH_COMPONENT(TiltControl)
@@ -177,10 +181,6 @@ class TiltControl : public OnScreenControl {
   bool servesScheme(int s) const override { return s == 1; }
   void addTo(DriveInput& in, const Input& input, const Screen& screen) const override;
   float steerFrom(const Input& input, const Screen& screen) const;
-  void onFrame() override;
-
- private:
-  bool pedalsHeld_ = false;  // the pedals beside it are pressed (by the pointer, without a sensor)
 };
 
 // Scheme 2: a wheel dragged round about its centre; it springs back to the

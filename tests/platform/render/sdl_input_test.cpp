@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/sdl/sdl_calls.hpp"
 #include "support/runtime_fixture.hpp"
 
@@ -145,6 +147,166 @@ TEST_F(SdlInputTest, AGamepadPluggedInDrivesAndUnpluggedLetsGo) {
   pump();
   EXPECT_EQ(rt.input().padCount(), 0);
   EXPECT_FLOAT_EQ(rt.input().padAxis(PadAxis::LeftX), 0);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// A device rolled a little to the right (its right side down) reads, in the
+// device's own axes, the push that holds it up: mostly along the axis that
+// points up the screen, and a little towards the side that is up.
+TEST(SdlTilt, GravityIsTurnedToTheScreensOrientation) {
+  const float g = SDL_STANDARD_GRAVITY;
+  struct Case {
+    SDL_DisplayOrientation orientation;
+    float reading[3];
+  } cases[] = {
+      {SDL_ORIENTATION_PORTRAIT, {-0.3f * g, 0.95f * g, 0}},
+      {SDL_ORIENTATION_LANDSCAPE, {0.95f * g, 0.3f * g, 0}},           // right side up: x points up the screen
+      {SDL_ORIENTATION_LANDSCAPE_FLIPPED, {-0.95f * g, -0.3f * g, 0}},  // left side up
+      {SDL_ORIENTATION_PORTRAIT_FLIPPED, {0.3f * g, -0.95f * g, 0}},
+      {SDL_ORIENTATION_UNKNOWN, {-0.3f * g, 0.95f * g, 0}},            // taken as the device's own way
+  };
+  for (const Case& c : cases) {
+    float out[3];
+    ASSERT_TRUE(gravityOnScreen(c.reading, c.orientation, out)) << c.orientation;
+    const float len = std::sqrt(0.3f * 0.3f + 0.95f * 0.95f);
+    EXPECT_NEAR(out[0], 0.3f / len, 1e-4f) << "rolled right: gravity pulls to the screen's right, " << c.orientation;
+    EXPECT_NEAR(out[1], -0.95f / len, 1e-4f) << "and down the screen, " << c.orientation;
+    EXPECT_NEAR(out[2], 0, 1e-4f);
+  }
+  // Lying on its back, gravity goes into the screen; a weak reading (falling) tells nothing.
+  float out[3];
+  const float flat[3] = {0, 0, g};
+  ASSERT_TRUE(gravityOnScreen(flat, SDL_ORIENTATION_LANDSCAPE, out));
+  EXPECT_NEAR(out[2], -1, 1e-4f);
+  const float falling[3] = {0.5f, -0.3f, 1.0f};
+  EXPECT_FALSE(gravityOnScreen(falling, SDL_ORIENTATION_LANDSCAPE, out));
+}
+
+namespace {
+SDL_Event sensorReading(SDL_SensorID id, float x, float y, float z) {
+  SDL_Event e{};
+  e.type = SDL_SENSORUPDATE;
+  e.sensor.which = id;
+  e.sensor.data[0] = x;
+  e.sensor.data[1] = y;
+  e.sensor.data[2] = z;
+  return e;
+}
+}  // namespace
+
+TEST_F(SdlInputTest, TheDevicesAccelerometerTiltsInTheScreensOrientation) {
+  const float g = SDL_STANDARD_GRAVITY;
+  send(sensorReading(5, g, 0.5f * g, 0));  // no sensor in use yet: not ours
+  frames(1);
+  EXPECT_FALSE(rt.input().hasTiltSensor());
+
+  tr.useAccelerometer(5);
+  EXPECT_EQ(tr.orientation(), SDL_ORIENTATION_LANDSCAPE) << "the game is held sideways until told otherwise";
+  send(sensorReading(6, g, -0.5f * g, 0));  // another sensor's reading
+  send(sensorReading(5, g, 0.5f * g, 0));   // on its side, right side up, its right side lowered
+  frames(1);
+  EXPECT_TRUE(rt.input().hasTiltSensor());
+  EXPECT_NEAR(rt.input().tiltX(), 0.5f / std::sqrt(1.25f), 1e-4f);
+
+  // Turned round: the same reading now lowers the screen's left side.
+  SDL_Event turned{};
+  turned.type = SDL_DISPLAYEVENT;
+  turned.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+  turned.display.data1 = SDL_ORIENTATION_LANDSCAPE_FLIPPED;
+  send(turned);
+  EXPECT_EQ(tr.orientation(), SDL_ORIENTATION_LANDSCAPE_FLIPPED);
+  send(sensorReading(5, g, 0.5f * g, 0));
+  frames(1);
+  EXPECT_NEAR(rt.input().tiltX(), -0.5f / std::sqrt(1.25f), 1e-4f);
+  // A reading with next to no pull keeps the last tilt.
+  send(sensorReading(5, 0.1f, 0, 0));
+  frames(1);
+  EXPECT_NEAR(rt.input().tiltX(), -0.5f / std::sqrt(1.25f), 1e-4f);
+}
+
+// A virtual pad plugged in and its arrival handed to the translator.
+class SdlMotionPadTest : public SdlInputTest {
+ protected:
+  int plugPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    int device = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(device, 0) << SDL_GetError();
+    pump();
+    return device;
+  }
+  void pump() {
+    SDL_GameControllerUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) send(e);
+    frames(1);
+  }
+};
+
+TEST_F(SdlMotionPadTest, AGamepadsAccelerometerTiltsAloneWhileItIsPluggedIn) {
+  ASSERT_TRUE(sdl::load());
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << SDL_GetError();
+  const int device = plugPad();
+  ASSERT_GE(device, 0);
+  ASSERT_EQ(rt.input().padCount(), 1);
+  const SDL_JoystickID pad = SDL_JoystickGetDeviceInstanceID(device);
+  const float g = SDL_STANDARD_GRAVITY;
+  auto padReading = [&](SDL_JoystickID which, float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERSENSORUPDATE;
+    e.csensor.which = which;
+    e.csensor.sensor = SDL_SENSOR_ACCEL;
+    e.csensor.data[0] = x;
+    e.csensor.data[1] = y;
+    send(e);
+  };
+  tr.useAccelerometer(5);
+  send(sensorReading(5, g, 0, 0));  // the device stands level on its side
+  frames(1);
+  EXPECT_NEAR(rt.input().tiltX(), 0, 1e-4f);
+
+  padReading(pad + 100, -0.6f * g, 0.8f * g);  // a pad we never saw plugged in
+  frames(1);
+  EXPECT_NEAR(rt.input().tiltX(), 0, 1e-4f);
+  padReading(pad, -0.6f * g, 0.8f * g);  // held level, rolled right: whatever the screen's orientation
+  frames(1);
+  EXPECT_NEAR(rt.input().tiltX(), 0.6f, 1e-4f);
+  send(sensorReading(5, g, 0, 0));  // the device on its stand is not what the player tilts
+  frames(1);
+  EXPECT_NEAR(rt.input().tiltX(), 0.6f, 1e-4f);
+
+  SDL_JoystickDetachVirtual(device);
+  pump();
+  EXPECT_EQ(rt.input().padCount(), 0);
+  EXPECT_NEAR(rt.input().tiltX(), 0, 1e-4f) << "unplugged, the pad lets go of the steering";
+  EXPECT_TRUE(rt.input().hasTiltSensor()) << "the device's sensor has reported, so it steers on";
+  send(sensorReading(5, g, -0.3f * g, 0));
+  frames(1);
+  EXPECT_LT(rt.input().tiltX(), -0.2f);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+TEST_F(SdlMotionPadTest, AMotionPadUnpluggedFromADeviceWithoutASensorLeavesNoTilt) {
+  ASSERT_TRUE(sdl::load());
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << SDL_GetError();
+  const int device = plugPad();
+  ASSERT_GE(device, 0);
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERSENSORUPDATE;
+  e.csensor.which = SDL_JoystickGetDeviceInstanceID(device);
+  e.csensor.sensor = SDL_SENSOR_ACCEL;
+  e.csensor.data[0] = 0.4f * SDL_STANDARD_GRAVITY;
+  e.csensor.data[1] = SDL_STANDARD_GRAVITY;
+  send(e);
+  frames(1);
+  EXPECT_TRUE(rt.input().hasTiltSensor());
+  EXPECT_LT(rt.input().tiltX(), -0.3f);
+  SDL_JoystickDetachVirtual(device);
+  pump();
+  EXPECT_FALSE(rt.input().hasTiltSensor()) << "the fingers steer again";
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 

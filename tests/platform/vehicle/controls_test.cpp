@@ -206,7 +206,7 @@ TEST_F(Controls, EverySchemeHasABrakeOnScreen) {
   EXPECT_EQ(player().throttle, 0.0f);
 }
 
-TEST_F(Controls, TiltSteersFromTheSensorOrElseThePointerWhileItIsHeldOffThePedals) {
+TEST_F(Controls, TiltSteersFromTheSensorOrElseThePointerWhileItIsHeldOffTheWidgets) {
   VehicleControls::setScheme(1);
   rt.screen().width = 1000;
   struct Case {
@@ -229,9 +229,60 @@ TEST_F(Controls, TiltSteersFromTheSensorOrElseThePointerWhileItIsHeldOffThePedal
     rt.input().injectPointerButton(PointerButton::Left, c.pointerDown);
     if (c.onGas) canvas.pedals->ThrottleDown(); else canvas.pedals->ThrottleUp();
     frames(1, kStep);
+    rt.input().markOnWidget(true, 0, c.onGas);  // as the UI marks a press it routed to the pedal
     EXPECT_NEAR(player().steer, c.steer, 0.01f) << c.sensor << " " << c.tiltX << " " << c.pointerX << " held "
                                                 << c.pointerDown << " gas " << c.onGas;
   }
+}
+
+TEST_F(Controls, TiltWithoutASensorSteersFromTheLastBareFingerWhateverHoldsThePedals) {
+  VehicleControls::setScheme(1);
+  rt.screen().width = 1000;
+  Input& in = rt.input();
+  // The first finger is the pointer, on the gas pedal.
+  in.injectPointerMove(900, 200);
+  in.injectPointerButton(PointerButton::Left, true);
+  frames(1, kStep);
+  in.markOnWidget(true, 0, true);
+  canvas.pedals->ThrottleDown();
+  struct Finger {
+    long long id;
+    float x;
+    bool down, onWidget;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Finger> fingers;
+    float steer;
+  };
+  const Case cases[] = {
+      {"a second finger on the left", {{1, 0, true, false}}, -1},
+      {"slid to the right", {{1, 1000, true, false}}, 1},
+      {"lifted", {{1, 1000, false, false}}, 0},
+      {"a finger on the brake beside the gas", {{2, 700, true, true}}, 0},
+      {"and a third on the open screen", {{3, 237.5f, true, false}}, -0.5f},
+      {"the third lifted, the brake still held", {{3, 237.5f, false, false}}, 0},
+      {"two bare fingers: the later one", {{4, 1000, true, false}, {5, 0, true, false}}, -1},
+  };
+  for (const Case& c : cases) {
+    for (const Finger& f : c.fingers) in.injectTouch(f.id, f.x, 300, f.down);
+    frames(1, kStep);
+    for (const Finger& f : c.fingers) in.markOnWidget(false, f.id, f.onWidget);
+    DriveInput d = player();
+    EXPECT_NEAR(d.steer, c.steer, 0.01f) << c.what;
+    EXPECT_EQ(d.throttle, 1) << c.what;
+  }
+  // The pointer lifts off the pedal: a new press of it off the widgets steers.
+  in.injectTouch(4, 0, 0, false);
+  in.injectTouch(5, 0, 0, false);
+  in.injectTouch(2, 0, 0, false);
+  in.injectPointerButton(PointerButton::Left, false);
+  frames(1, kStep);
+  EXPECT_EQ(player().steer, 0);
+  in.injectPointerMove(1000, 200);
+  in.injectPointerButton(PointerButton::Left, true);
+  frames(1, kStep);
+  EXPECT_NEAR(player().steer, 1, 0.01f) << "the pointer's widget mark lifted with it";
 }
 
 TEST_F(Controls, TheSourceMovedLastSteersAndAnIdleOneNeverOverrides) {
