@@ -299,7 +299,8 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commandTable() {
   // touch / lift: a widget's path, or "at FX FY", a point of the open screen
   // (fractions of its width and height from the bottom left).
   static constexpr auto pathOrPoint = [](R& r, C c, Args& a) {
-    if (c.words.size() != 4 || c.words[1] != "at") return path(r, c, a);
+    if (c.words.size() < 3 || c.words[1] != "at") return path(r, c, a);
+    if (c.words.size() != 4) return r.fail(c, "expected at and two fractions of the screen");
     auto fx = numberIn(c.words[2], 0, 1, false), fy = numberIn(c.words[3], 0, 1, false);
     if (!fx || !fy) return r.fail(c, "expected two fractions of the screen" + range(0, 1));
     a.object = nullptr;

@@ -76,6 +76,8 @@ class ScriptDevicesTest : public testing::RuntimeTest {
     h.plugPad = [this] { return devices.plugPad(); };
     h.padButton = [this](int b, bool down) { devices.padButton(b, down); };
     h.padAxis = [this](int a, float v) { devices.padAxis(a, v); };
+    h.tilt = [this](float d) { devices.tilt(d); };
+    h.padTilt = [this](float d) { devices.padTilt(d); };
     runner = std::make_unique<ScriptRunner>(rt, h, cmds, kDt);
     for (int n = 0; runner->beforeFrame() && n < 10000; ++n) rt.frame(kDt);
     return runner->failure();
@@ -144,9 +146,69 @@ TEST_F(ScriptDevicesTest, FingersThatWouldNotReachAWidgetAndBadWordsFailNamingTh
       {"padaxis LeftX 1.5\n", "line 1: padaxis LeftX 1.5: expected a stick's push from -1 to 1"},
       {"padaxis LeftTrigger -0.5\n", "line 1: padaxis LeftTrigger -0.5: expected a trigger's pull from 0 to 1"},
       {"padaxis RightX much\n", "line 1: padaxis RightX much: expected a stick's push"},
+      {"touch at 0.5\n", "line 1: touch at 0.5: expected at and two fractions of the screen"},
+      {"touch at 1.5 0.5\n", "line 1: touch at 1.5 0.5: expected two fractions of the screen from 0 to 1"},
+      {"touch at 0.2 0.5\ntouch at 0.2 0.5\n", "line 2: touch at 0.2 0.5: a finger is already held there"},
+      {"touch at 0.2 0.5\nlift at 0.2 0.6\n", "line 2: lift at 0.2 0.6: no finger is held there"},
+      {"tilt\n", "line 1: tilt: expected 1 argument(s)"},
+      {"tilt 95\n", "line 1: tilt 95: expected degrees of roll from -90 to 90"},
+      {"padtilt left\n", "line 1: padtilt left: expected degrees of roll"},
   };
   for (const Case& c : cases) EXPECT_THAT(run(c.script), HasSubstr(c.failure)) << c.script;
   EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(ScriptDevicesTest, AFingerOnTheOpenScreenIsHeldWhereverItLands) {
+  // On a widget it holds it, as any finger would; elsewhere it holds nothing.
+  auto gasAt = ui.pressPoint(gas->object());
+  ASSERT_TRUE(gasAt);
+  const std::string onGas = "at " + std::to_string(gasAt->x / 1000) + " " + std::to_string(gasAt->y / 500);
+  std::vector<ScriptCommand> script;
+  ASSERT_FALSE(parseScript("touch " + onGas + "\ntouch at 0.3 0.5\nwait frames 2\n"
+                           "lift at 0.3 0.5\nlift " + onGas + "\nwait frames 1\n", script));
+  ScriptHooks h;
+  h.finger = [this](long long id, float x, float y, bool down) { devices.finger(id, x, y, down); };
+  ScriptRunner held(rt, h, script, kDt);
+  for (int n = 0; n < 4; ++n) {  // up to the end of the wait
+    ASSERT_TRUE(held.beforeFrame()) << held.failure();
+    rt.frame(kDt);
+  }
+  EXPECT_TRUE(gas->isHeld());
+  EXPECT_TRUE(rt.input().pointerOnWidget()) << "the first finger's press went to the gas";
+  ASSERT_EQ(rt.input().extraTouches().size(), 1u);
+  const TouchPoint& bare = rt.input().extraTouches()[0];
+  EXPECT_TRUE(bare.held);
+  EXPECT_FALSE(bare.onWidget);
+  EXPECT_FLOAT_EQ(bare.position.x, 300);
+  EXPECT_FLOAT_EQ(bare.position.y, 250);
+  while (held.beforeFrame()) rt.frame(kDt);
+  EXPECT_EQ(held.failure(), "");
+  EXPECT_FALSE(gas->isHeld());
+  EXPECT_EQ(rt.input().touchCount(), 0);
+}
+
+TEST_F(ScriptDevicesTest, TiltIsTheDevicesAccelerometerRolledBySomeDegrees) {
+  EXPECT_FALSE(rt.input().hasTiltSensor());
+  struct Case {
+    double degrees;
+    float tiltX;
+  } cases[] = {{0, 0}, {30, 0.5f}, {-90, -1}, {-30, -0.5f}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(run("tilt " + std::to_string(c.degrees) + "\nwait frames 1\n"), "");
+    EXPECT_TRUE(rt.input().hasTiltSensor());
+    EXPECT_NEAR(rt.input().tiltX(), c.tiltX, 1e-4f) << c.degrees;
+  }
+}
+
+TEST_F(ScriptDevicesTest, PadTiltPlugsThePadInAndRollsIt) {
+  if (!padSupported()) GTEST_SKIP() << (sdl::loaded() ? sdl::SDL_GetError() : "no window library");
+  EXPECT_EQ(run("padtilt 30\nwait frames 1\n"), "");
+  EXPECT_EQ(rt.input().padCount(), 1);
+  EXPECT_TRUE(rt.input().hasTiltSensor());
+  EXPECT_NEAR(rt.input().tiltX(), 0.5f, 1e-4f);
+  // While the pad tilts, the device's own readings do not.
+  EXPECT_EQ(run("tilt -30\nwait frames 1\n"), "");
+  EXPECT_NEAR(rt.input().tiltX(), 0.5f, 1e-4f);
 }
 
 TEST_F(ScriptDevicesTest, PadButtonsPressTheirKeysAndSticksMoveTheAxesWithThePadPluggedIn) {
