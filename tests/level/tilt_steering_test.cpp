@@ -80,9 +80,13 @@ class TiltSteeringTest : public GameplayTest {
 TEST_F(TiltSteeringTest, TheDevicesTiltTurnsTheTruckBothWaysWhileAFingerHoldsTheGas) {
   ASSERT_EQ(VehicleControls::scheme(), 1);
   ASSERT_TRUE(active("Driving Controls/Tilt"));
+  EXPECT_TRUE(active("Driving Controls/Tilt/Touch Hint")) << "no sensor yet: the fingers steer";
   tr.useAccelerometer(kSensor);
   roll(0);
   finger(SDL_FINGERDOWN, 1, centreOf("Driving Controls/Pedals/Gas"));
+  frames(1);
+  EXPECT_TRUE(active("Driving Controls/Tilt/Hint"));
+  EXPECT_FALSE(active("Driving Controls/Tilt/Touch Hint"));
   EXPECT_NEAR(turnOver(1.5), 0, 2) << "held level, the truck runs straight";
   EXPECT_GT(truck().speedKmh(), 7);
 
@@ -97,6 +101,8 @@ TEST_F(TiltSteeringTest, TheDevicesTiltTurnsTheTruckBothWaysWhileAFingerHoldsThe
 
 TEST_F(TiltSteeringTest, WithoutASensorASecondFingerSteersWhileTheFirstHoldsTheGas) {
   ASSERT_FALSE(rt.input().hasTiltSensor());
+  EXPECT_EQ(text("Driving Controls/Tilt/Touch Hint"), "Hold a side to steer");
+  EXPECT_FALSE(active("Driving Controls/Tilt/Hint")) << "nothing here to tilt";
   const Vec2f gas = centreOf("Driving Controls/Pedals/Gas");
   finger(SDL_FINGERDOWN, 1, gas);
   EXPECT_NEAR(turnOver(1.5), 0, 2) << "the finger on the gas, at the right, does not steer";

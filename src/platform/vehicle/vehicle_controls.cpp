@@ -202,6 +202,13 @@ void TiltControl::addTo(DriveInput& in, const Input& input, const Screen& screen
   in.steer += steerFrom(input, screen);
 }
 
+void TiltControl::onFrame() {
+  // A sensor may report only after the level starts, or go with its pad.
+  const bool sensor = object().runtime().input().hasTiltSensor();
+  if (SceneObject* h = tiltHint.get(); h && h->activeSelf() != sensor) h->setActive(sensor);
+  if (SceneObject* h = touchHint.get(); h && h->activeSelf() == sensor) h->setActive(!sensor);
+}
+
 // ---- Steering wheel --------------------------------------------------------------
 
 float SteeringWheelControl::bearing(Vec2 p) const {

@@ -172,15 +172,21 @@ class TiltControl : public OnScreenControl {
   IH_COMPONENT(TiltControl)
   float fullLockTilt = 0.45f;  // g of sideways tilt for full lock
   float deadZone = 0.05f;      // of the steering range
+  // Optional: what tells the player how to steer, the one shown that fits
+  // whether a motion sensor reports now.
+  Ref<SceneObject> tiltHint, touchHint;
 
   template <class D>
   static void describe(D& d) {
     d.field("fullLockTilt", &TiltControl::fullLockTilt);
     d.field("deadZone", &TiltControl::deadZone);
+    d.field("tiltHint", &TiltControl::tiltHint);
+    d.field("touchHint", &TiltControl::touchHint);
   }
   bool servesScheme(int s) const override { return s == 1; }
   void addTo(DriveInput& in, const Input& input, const Screen& screen) const override;
   float steerFrom(const Input& input, const Screen& screen) const;
+  void onFrame() override;
 };
 
 // Scheme 2: a wheel dragged round about its centre; it springs back to the
