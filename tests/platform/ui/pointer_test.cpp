@@ -341,6 +341,53 @@ TEST_F(Pointer, AnExtraFingerHoldsAnotherWidgetAtTheSameTime) {
   EXPECT_EQ(ups, 1);
 }
 
+// Presses that went to a widget are marked on the input, so that what steers
+// by bare fingers leaves them alone; the mark outlasts the widget and goes
+// when the finger lifts.
+TEST_F(Pointer, PressesOnWidgetsAreMarkedUntilTheyLift) {
+  SceneObject* gas = nullptr;
+  loadNow("S", [&](Runtime&) {
+    SceneObject& c = canvas();
+    gas = &box(c, "Gas", 1700, 200, 200, 300);
+    gas->add<PointerEvents>();
+  });
+  Input& in = rt.input();
+  auto finger = [&](long long id) -> const TouchPoint& {
+    for (const TouchPoint& t : in.extraTouches())
+      if (t.id == id) return t;
+    throw std::runtime_error("no finger " + std::to_string(id));
+  };
+  pointerTo(1700, 200);
+  pointerButton(true);
+  in.injectTouch(1, 1700, 250, true);  // on the pedal too
+  in.injectTouch(2, 600, 600, true);   // on the open screen
+  frames(1);
+  EXPECT_TRUE(in.pointerOnWidget());
+  EXPECT_TRUE(finger(1).onWidget);
+  EXPECT_FALSE(finger(2).onWidget);
+  in.injectTouch(2, 1700, 200, true);  // slid onto the pedal: it never pressed it
+  frames(1);
+  EXPECT_FALSE(finger(2).onWidget);
+
+  gas->setActive(false);  // the pedal goes from under the fingers
+  frames(2);
+  EXPECT_TRUE(in.pointerOnWidget());
+  EXPECT_TRUE(finger(1).onWidget);
+
+  pointerButton(false);
+  frames(1);
+  EXPECT_FALSE(in.pointerOnWidget());
+  pointerTo(600, 600);
+  pointerButton(true);  // a new press, on nothing
+  frames(1);
+  EXPECT_FALSE(in.pointerOnWidget());
+  pointerButton(false);
+  in.injectTouch(1, 1700, 250, false);
+  in.injectTouch(2, 1700, 200, false);
+  frames(2);
+  EXPECT_TRUE(in.extraTouches().empty());
+}
+
 TEST(ExtraTouches, LastOneFrameEachForPressedAndReleased) {
   Input in;
   in.injectTouch(1, 10, 20, true);
