@@ -123,6 +123,7 @@ ImGuiGl::~ImGuiGl() {
   if (solidProgram_) glDeleteProgram(solidProgram_);
   for (KeptShadow& k : kept_) glDeleteTextures(1, &k.texture);
   if (keepFbo_) glDeleteFramebuffers(1, &keepFbo_);
+  if (keepTarget_) glDeleteTextures(1, &keepTarget_);
   if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
   if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
 }
@@ -184,7 +185,7 @@ void ImGuiGl::refreshFonts() {
   atlas.ClearInputData();
 }
 
-const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImDrawCmd& cmd, const float* proj,
+const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImDrawCmd& cmd,
                                                 int fbWidth, int fbHeight) {
   const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
   const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
@@ -228,18 +229,20 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
   // Its triangles do not overlap, so drawn unblended onto clear they leave
   // exactly the colours blending would have put over the screen. The view
   // is the screen's shifted by whole pixels, so they cover the same pixels.
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.w, s.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // They are drawn into a scratch target and copied out: a CPU driver
+  // finishes all the frame's drawing so far whenever a texture that was
+  // once drawn into is read, which would happen every frame.
+  if (!keepTarget_ || keepTargetW_ < s.w || keepTargetH_ < s.h) {
+    if (!keepTarget_) glGenTextures(1, &keepTarget_);
+    keepTargetW_ = std::max(keepTargetW_, s.w);
+    keepTargetH_ = std::max(keepTargetH_, s.h);
+    glBindTexture(GL_TEXTURE_2D, keepTarget_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, keepTargetW_, keepTargetH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
   GLint screen = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
   glBindFramebuffer(GL_FRAMEBUFFER, keepFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keepTarget_, 0);
   bool made = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (made) {
     glViewport(-s.x, s.y + s.h - fbHeight, fbWidth, fbHeight);
@@ -248,18 +251,26 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
     const GLfloat clear[4] = {0, 0, 0, 0};
     glClearBufferfv(GL_COLOR, 0, clear);
     glUseProgram(program_);
-    glUniformMatrix4fv(projLoc_, 1, GL_FALSE, proj);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
     glEnable(GL_SCISSOR_TEST);
+    keepPixels_.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, s.w, s.h, GL_RGBA, GL_UNSIGNED_BYTE, keepPixels_.data());
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
   glViewport(0, 0, fbWidth, fbHeight);
-  if (!made) {
-    glDeleteTextures(1, &tex);
-    return nullptr;
-  }
+  if (!made) return nullptr;
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.w, s.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, keepPixels_.data());
   s.texture = tex;
   s.usedIn = frame_;
   kept_.push_back(std::move(s));
@@ -310,7 +321,48 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size * sizeof(ImDrawIdx)),
                  list->IdxBuffer.Data, GL_STREAM_DRAW);
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+    // Shadows with a kept picture, found first so that their quads go up
+    // in one upload: re-filling a buffer the frame still draws from would
+    // make a CPU driver finish everything drawn so far.
+    shadowQuads_.assign(static_cast<size_t>(list->CmdBuffer.Size), 0);
+    quadVertices_.clear();
+    bool madePicture = false;
+    for (int c = 0; splitRuns_ && keepShadows_ && c < list->CmdBuffer.Size; ++c) {
+      const ImDrawCmd& cmd = list->CmdBuffer[c];
+      if (cmd.UserCallback || cmd.GetTexID() != shadowTexture()) continue;
+      size_t before = kept_.size();
+      const KeptShadow* k = keptShadow(*list, cmd, fbWidth, fbHeight);
+      madePicture = madePicture || kept_.size() != before;
+      if (!k) continue;
+      shadowQuads_[static_cast<size_t>(c)] = k->texture;
+      // Texel for pixel: nearest sampling at pixel centres reads each texel
+      // back as it was written; rows run bottom-up as on screen.
+      float qx0 = static_cast<float>(k->x), qy0 = static_cast<float>(k->y);
+      float qx1 = qx0 + static_cast<float>(k->w), qy1 = qy0 + static_cast<float>(k->h);
+      const ImU32 opaqueWhite = IM_COL32_WHITE;
+      quadVertices_.insert(quadVertices_.end(),
+                           {{{qx0, qy0}, {0, 1}, opaqueWhite}, {{qx1, qy0}, {1, 1}, opaqueWhite},
+                            {{qx1, qy1}, {1, 0}, opaqueWhite}, {{qx0, qy0}, {0, 1}, opaqueWhite},
+                            {{qx1, qy1}, {1, 0}, opaqueWhite}, {{qx0, qy1}, {0, 0}, opaqueWhite}});
+    }
+    if (madePicture) {
+      // Making a picture leaves its own program and blending.
+      glUseProgram(program_);
+      glDisable(GL_BLEND);
+      textured = true;
+      blended = false;
+    }
+    const size_t quadBytes = quadVertices_.size() * sizeof(ImDrawVert);
+    if (quadBytes && (quadBytes != quadUploaded_.size() || std::memcmp(quadUploaded_.data(), quadVertices_.data(), quadBytes))) {
+      glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadBytes), quadVertices_.data(), GL_STREAM_DRAW);
+      glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+      const auto* bytes = reinterpret_cast<const unsigned char*>(quadVertices_.data());
+      quadUploaded_.assign(bytes, bytes + quadBytes);
+    }
+    GLint quad = 0;
+    for (int c = 0; c < list->CmdBuffer.Size; ++c) {
+      const ImDrawCmd& cmd = list->CmdBuffer[c];
       if (cmd.UserCallback) {
         if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
         continue;
@@ -321,31 +373,16 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
       glScissor(static_cast<GLint>(x0), static_cast<GLint>(fbHeight - y1), static_cast<GLsizei>(x1 - x0),
                 static_cast<GLsizei>(y1 - y0));
       ImTextureID id = cmd.GetTexID();
-      if (id == shadowTexture()) {
-        const KeptShadow* k = splitRuns_ && keepShadows_ ? keptShadow(*list, cmd, proj, fbWidth, fbHeight) : nullptr;
-        if (k) {
-          // Texel for pixel: nearest sampling at pixel centres reads each
-          // texel back as it was written; rows run bottom-up as on screen.
-          float qx0 = static_cast<float>(k->x), qy0 = static_cast<float>(k->y);
-          float qx1 = qx0 + static_cast<float>(k->w), qy1 = qy0 + static_cast<float>(k->h);
-          const ImU32 white = IM_COL32_WHITE;
-          const ImDrawVert quad[6] = {{{qx0, qy0}, {0, 1}, white}, {{qx1, qy0}, {1, 1}, white}, {{qx1, qy1}, {1, 0}, white},
-                                      {{qx0, qy0}, {0, 1}, white}, {{qx1, qy1}, {1, 0}, white}, {{qx0, qy1}, {0, 0}, white}};
-          // Making the picture may have left another program and no blending.
-          glUseProgram(program_);
-          glEnable(GL_BLEND);
-          textured = blended = true;
-          glBindTexture(GL_TEXTURE_2D, k->texture);
-          glBindVertexArray(quadVao_);
-          glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-          glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
-          glDrawArrays(GL_TRIANGLES, 0, 6);
-          glBindVertexArray(vao_);
-          glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-          continue;
-        }
-        id = atlasId;
+      if (GLuint picture = shadowQuads_[static_cast<size_t>(c)]) {
+        use(UiRun{0, 6, true, true});
+        glBindTexture(GL_TEXTURE_2D, picture);
+        glBindVertexArray(quadVao_);
+        glDrawArrays(GL_TRIANGLES, quad, 6);
+        glBindVertexArray(vao_);
+        quad += 6;
+        continue;
       }
+      if (id == shadowTexture()) id = atlasId;
       GLuint tex = static_cast<GLuint>(reinterpret_cast<intptr_t>(id));
       glBindTexture(GL_TEXTURE_2D, tex);
       if (splitRuns_) {

@@ -72,8 +72,7 @@ class ImGuiGl {
   };
   // The picture of shadow command `cmd`, made when it is the same as last
   // frame's; null when it must be drawn as triangles.
-  const KeptShadow* keptShadow(const ImDrawList& list, const ImDrawCmd& cmd, const float* proj, int fbWidth,
-                               int fbHeight);
+  const KeptShadow* keptShadow(const ImDrawList& list, const ImDrawCmd& cmd, int fbWidth, int fbHeight);
 
   const Runtime& rt_;
   GLuint program_ = 0, solidProgram_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, fontTex_ = 0;
@@ -82,10 +81,15 @@ class ImGuiGl {
   bool splitRuns_ = true;
   bool keepShadows_ = true;
   std::vector<UiRun> runs_;
-  GLuint keepFbo_ = 0, quadVao_ = 0, quadVbo_ = 0;
+  GLuint keepFbo_ = 0, keepTarget_ = 0, quadVao_ = 0, quadVbo_ = 0;
+  int keepTargetW_ = 0, keepTargetH_ = 0;
+  std::vector<unsigned char> keepPixels_;
   std::vector<KeptShadow> kept_;
   std::vector<uint64_t> seenBefore_, seenNow_;  // shadow commands of the last frame and this one
   KeptShadow scratch_;
+  std::vector<GLuint> shadowQuads_;  // a list's commands: the kept picture each draws, or 0
+  std::vector<ImDrawVert> quadVertices_;
+  std::vector<unsigned char> quadUploaded_;  // what the quad buffer holds
   long long frame_ = 0;
 };
 
