@@ -186,7 +186,7 @@ void ImGuiGl::refreshFonts() {
 }
 
 const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImDrawCmd& cmd,
-                                                int fbWidth, int fbHeight) {
+                                                int fbWidth, int fbHeight, const float* proj) {
   const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
   const ImDrawVert* vtx = list.VtxBuffer.Data + cmd.VtxOffset;
   const unsigned count = cmd.ElemCount - cmd.ElemCount % 3;
@@ -227,40 +227,59 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
     return nullptr;
 
   // Its triangles do not overlap, so drawn unblended onto clear they leave
-  // exactly the colours blending would have put over the screen. The view
-  // is the screen's shifted by whole pixels, so they cover the same pixels.
-  // They are drawn into a scratch target and copied out: a CPU driver
-  // finishes all the frame's drawing so far whenever a texture that was
-  // once drawn into is read, which would happen every frame.
-  if (!keepTarget_ || keepTargetW_ < s.w || keepTargetH_ < s.h) {
+  // exactly the colours blending would have put over the screen. They are
+  // drawn into a target of the screen's size, upside down in GL's terms so
+  // that the driver sees the same rows the same way round as on the screen:
+  // any other place or orientation rounds the odd pixel row differently.
+  // The pixels are then copied out into a texture of their own: a CPU
+  // driver finishes all the frame's drawing so far whenever it reads a
+  // texture that was once drawn into, which would happen every frame.
+  if (!keepTarget_ || keepTargetW_ != fbWidth || keepTargetH_ != fbHeight) {
     if (!keepTarget_) glGenTextures(1, &keepTarget_);
-    keepTargetW_ = std::max(keepTargetW_, s.w);
-    keepTargetH_ = std::max(keepTargetH_, s.h);
+    keepTargetW_ = fbWidth;
+    keepTargetH_ = fbHeight;
     glBindTexture(GL_TEXTURE_2D, keepTarget_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, keepTargetW_, keepTargetH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fbWidth, fbHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   }
   GLint screen = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
   glBindFramebuffer(GL_FRAMEBUFFER, keepFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keepTarget_, 0);
   bool made = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (made) {
-    glViewport(-s.x, s.y + s.h - fbHeight, fbWidth, fbHeight);
-    glDisable(GL_SCISSOR_TEST);
+  // Only the part on the screen can show; the rest stays clear.
+  const int rx0 = std::max(s.x, 0), ry0 = std::max(s.y, 0);
+  const int rx1 = std::min(s.x + s.w, fbWidth), ry1 = std::min(s.y + s.h, fbHeight);
+  keepPixels_.assign(static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4, 0);
+  if (made && rx1 > rx0 && ry1 > ry0) {
+    // Display row y is the target's row y.
+    glScissor(rx0, ry0, rx1 - rx0, ry1 - ry0);
     glDisable(GL_BLEND);
     const GLfloat clear[4] = {0, 0, 0, 0};
     glClearBufferfv(GL_COLOR, 0, clear);
+    float flipped[16];
+    std::memcpy(flipped, proj, sizeof flipped);
+    flipped[5] = -flipped[5];
+    flipped[13] = -flipped[13];
     glUseProgram(program_);
+    glUniformMatrix4fv(projLoc_, 1, GL_FALSE, flipped);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
-    glEnable(GL_SCISSOR_TEST);
-    keepPixels_.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4);
+    glUniformMatrix4fv(projLoc_, 1, GL_FALSE, proj);
+    const int rw = rx1 - rx0, rh = ry1 - ry0;
+    keepRows_.resize(static_cast<size_t>(rw) * static_cast<size_t>(rh) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.w, s.h, GL_RGBA, GL_UNSIGNED_BYTE, keepPixels_.data());
+    glReadPixels(rx0, ry0, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, keepRows_.data());
+    // The picture's rows run bottom-up, as the screen's do.
+    const size_t rowBytes = static_cast<size_t>(rw) * 4;
+    for (int y = ry0; y < ry1; ++y)
+      std::memcpy(keepPixels_.data() + (static_cast<size_t>(s.y + s.h - 1 - y) * static_cast<size_t>(s.w) +
+                                        static_cast<size_t>(rx0 - s.x)) * 4,
+                  keepRows_.data() + static_cast<size_t>(y - ry0) * rowBytes, rowBytes);
   }
+  // Let go, so that deleting the target at the frame's end frees it.
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
-  glViewport(0, 0, fbWidth, fbHeight);
   if (!made) return nullptr;
   GLuint tex = 0;
   glGenTextures(1, &tex);
@@ -331,7 +350,7 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
       const ImDrawCmd& cmd = list->CmdBuffer[c];
       if (cmd.UserCallback || cmd.GetTexID() != shadowTexture()) continue;
       size_t before = kept_.size();
-      const KeptShadow* k = keptShadow(*list, cmd, fbWidth, fbHeight);
+      const KeptShadow* k = keptShadow(*list, cmd, fbWidth, fbHeight, proj);
       madePicture = madePicture || kept_.size() != before;
       if (!k) continue;
       shadowQuads_[static_cast<size_t>(c)] = k->texture;
@@ -409,6 +428,14 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
     }
   std::swap(seenBefore_, seenNow_);
   seenNow_.clear();
+  // The screen-sized target is needed again only when a new picture is.
+  if (keepTarget_) {
+    glDeleteTextures(1, &keepTarget_);
+    keepTarget_ = 0;
+    keepTargetW_ = keepTargetH_ = 0;
+    std::vector<unsigned char>().swap(keepRows_);
+    std::vector<unsigned char>().swap(keepPixels_);
+  }
 }
 
 }  // namespace ih

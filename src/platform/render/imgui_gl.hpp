@@ -72,7 +72,7 @@ class ImGuiGl {
   };
   // The picture of shadow command `cmd`, made when it is the same as last
   // frame's; null when it must be drawn as triangles.
-  const KeptShadow* keptShadow(const ImDrawList& list, const ImDrawCmd& cmd, int fbWidth, int fbHeight);
+  const KeptShadow* keptShadow(const ImDrawList& list, const ImDrawCmd& cmd, int fbWidth, int fbHeight, const float* proj);
 
   const Runtime& rt_;
   GLuint program_ = 0, solidProgram_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, fontTex_ = 0;
@@ -83,7 +83,7 @@ class ImGuiGl {
   std::vector<UiRun> runs_;
   GLuint keepFbo_ = 0, keepTarget_ = 0, quadVao_ = 0, quadVbo_ = 0;
   int keepTargetW_ = 0, keepTargetH_ = 0;
-  std::vector<unsigned char> keepPixels_;
+  std::vector<unsigned char> keepPixels_, keepRows_;
   std::vector<KeptShadow> kept_;
   std::vector<uint64_t> seenBefore_, seenNow_;  // shadow commands of the last frame and this one
   KeptShadow scratch_;

@@ -275,6 +275,31 @@ TEST_F(OverlayPictures, AKeptShadowLooksLikeItsTriangles) {
   EXPECT_EQ(ui->keptShadows(), 0u);
 }
 
+// Wherever a shadow falls between pixels, its kept picture has the pixels
+// its triangles give there: a picture drawn at another place, or rows the
+// other way round, rounds the odd row of a band one level differently.
+TEST_F(OverlayPictures, AKeptShadowMatchesItsTrianglesAtEverySubpixelPlace) {
+  int placesOff = 0;
+  for (int i = 0; i < 40; ++i) {
+    float fx = static_cast<float>(i / 8) * 0.2f, fy = static_cast<float>(i % 8) * 0.125f;
+    ImVec2 a{40 + fx, 30 + fy}, b{190 + fx + static_cast<float>(i), 70 + fy + static_cast<float>(i) * 0.7f};
+    auto scene = [&](ImDrawList& l) {
+      l.AddRectFilledMultiColor({0, 0}, {kW, kH}, IM_COL32(250, 250, 255, 255), IM_COL32(40, 90, 160, 255),
+                                IM_COL32(30, 120, 40, 255), IM_COL32(200, 60, 20, 255));
+      ui::drawSoftShadow(l, a, b, static_cast<float>(10 + i % 5), 1);
+    };
+    ui->setKeepShadows(false);
+    std::vector<uint8_t> want = picture(scene, true, {1, 0, 1, 1});
+    ui->setKeepShadows(true);
+    picture(scene, true, {1, 0, 1, 1});  // seen once
+    picture(scene, true, {1, 0, 1, 1});  // kept
+    int most = largestDifference(want, picture(scene, true, {1, 0, 1, 1}), nullptr);
+    EXPECT_EQ(most, 0) << "shadow at +" << fx << ", +" << fy;
+    placesOff += most > 0;
+  }
+  EXPECT_EQ(placesOff, 0);
+}
+
 // The look the shadow's bands stand for: six rounded rectangles, each larger
 // and fainter than the one before, blended one over another.
 void stackedShadow(ImDrawList& dl, ImVec2 a, ImVec2 b, float rounding, float strength) {
