@@ -133,7 +133,14 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
   };
-  double cpuFrom = 0, cpuTo = 0;
+  // The main thread's own share: on a CPU renderer it shades vertices and
+  // sets up and sorts every triangle, which the rasteriser threads then wait on.
+  auto mainCpuNow = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+  };
+  double cpuFrom = 0, cpuTo = 0, mainFrom = 0, mainTo = 0;
   for (auto _ : state) {
     ih::Runtime rt;
     rt.addSystem(store.get());
@@ -166,9 +173,9 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
       w.renderScale = renderScale;
       w.step = [&](ih::Runtime& r, double dt) {
         auto now = std::chrono::steady_clock::now();
-        if (going && counted == 0) cpuFrom = cpuNow();
+        if (going && counted == 0) cpuFrom = cpuNow(), mainFrom = mainCpuNow();
         if (going && counted++ >= 0) frames.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-        if (counted == kMeasured) cpuTo = cpuNow();
+        if (counted == kMeasured) cpuTo = cpuNow(), mainTo = mainCpuNow();
         last = now;
         if (counted >= kMeasured || !runner.beforeFrame()) return r.requestQuit();
         ih::ads::frameOrHold(r, dt);
@@ -185,6 +192,7 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
   state.counters["median_ms"] = median;
   state.counters["p90_ms"] = p90;
   state.counters["cpu_ms_per_frame"] = (cpuTo - cpuFrom) / static_cast<double>(frames.size());
+  state.counters["main_cpu_ms_per_frame"] = (mainTo - mainFrom) / static_cast<double>(frames.size());
   char label[96];
   std::snprintf(label, sizeof label, "median %.1f ms, %s the %.0f ms budget", median,
                 median <= budgetMs ? "within" : "over", budgetMs);

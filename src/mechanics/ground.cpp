@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kSurfaceName = "Road Surface";
 constexpr const char* kFirstChunk = "Terrain Chunk 0";
 constexpr int kMaxRoadSamples = 20000;  // a longer road takes longer steps
-constexpr int kChunkCells = 32;         // cells a side per drawn piece of terrain
+constexpr int kChunkCells = 16;         // cells a side per drawn piece of terrain: culled and made rougher apiece
 constexpr float kUnderRoad = 0.04f;     // terrain sits this far under the road it carries
 
 float smooth01(float t) {
@@ -421,6 +421,22 @@ void Terrain::onCreate() {
           // Split along (i + 1, j)-(i, j + 1), as the collider is.
           m.indices.insert(m.indices.end(), {v00, v01, v10, v10, v01, v11});
         }
+      // Rougher drawings for far away, from the same heights. A colour blurred
+      // over a coarse cell counts as much as the ground moving by a cell's
+      // width times the change, so the tinted grass keeps its look up close.
+      const float tint = std::max(spacing_.x, spacing_.y);
+      auto local = [&](int i, int j) {
+        const MeshVertex& v = m.vertices[static_cast<size_t>(j) * row + static_cast<size_t>(i)];
+        return GridValues{v.position.y, v.color.r * tint, v.color.g * tint, v.color.b * tint};
+      };
+      for (int step = 2; step <= kChunkCells / 2; step *= 2) {
+        MeshLevel level = coarseGrid(i1 - i0, j1 - j0, step, local);
+        const size_t before = (m.coarser.empty() ? m.indices : m.coarser.back().indices).size();
+        if (level.indices.empty() || level.indices.size() * 4 > before * 3) break;  // not worth a level
+        // Never reported finer than the level before: the renderer stops at the first too rough.
+        if (!m.coarser.empty()) level.error = std::max(level.error, m.coarser.back().error);
+        m.coarser.push_back(std::move(level));
+      }
       std::string name = "Terrain Chunk " + std::to_string(chunks_++);
       SceneObject& o = runtime().create(name, &object());
       auto& r = o.add<MeshRenderer>();

@@ -102,6 +102,45 @@ TEST_F(Ground, RaysMeetTheTerrainExactlyWhereItIsDrawn) {
   for (Vec3 p : {Vec3{0, 0, 0}, Vec3{9, 0, 0}, Vec3{-6, 0, 7}}) EXPECT_NEAR(groundBelow(world, p.x, p.z, hit), 0, 0.01f);
 }
 
+// Far pieces are drawn from coarser index lists over the same vertices; each
+// keeps its piece's whole outline, so pieces at any two levels meet exactly.
+TEST_F(Ground, EachPiecesCoarserDrawingsKeepItsOutlineAndGetRougherInTurn) {
+  loadNow("Hills", [&](Runtime& r) { buildHills(r, true, [&] { terrain->resolution = 40; }); });
+  frames(1, kStep);
+  auto outline = [](const std::vector<uint32_t>& idx) {
+    std::map<std::pair<uint32_t, uint32_t>, int> use;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3)
+      for (int e = 0; e < 3; ++e) {
+        uint32_t a = idx[t + e], b = idx[t + (e + 1) % 3];
+        ++use[{std::min(a, b), std::max(a, b)}];
+      }
+    std::set<std::pair<uint32_t, uint32_t>> once;
+    for (auto& [edge, n] : use)
+      if (n == 1) once.insert(edge);
+    return once;
+  };
+  int pieces = 0, rough = 0;
+  for (auto& c : terrain->object().children()) {
+    if (c->name().rfind("Terrain Chunk", 0) != 0) continue;
+    ++pieces;
+    const MeshData& m = *c->get<MeshRenderer>()->customMesh();
+    SCOPED_TRACE(c->name());
+    float last = 0;
+    size_t triangles = m.indices.size();
+    for (const MeshLevel& l : m.coarser) {
+      ++rough;
+      EXPECT_EQ(outline(l.indices), outline(m.indices));
+      EXPECT_GE(l.error, last);
+      EXPECT_LT(l.indices.size(), triangles);
+      for (uint32_t i : l.indices) ASSERT_LT(i, m.vertices.size());
+      last = l.error, triangles = l.indices.size();
+    }
+  }
+  // 40 cells: pieces of 16, 16 and 8 a side; the hills leave something to lose.
+  EXPECT_EQ(pieces, 9);
+  EXPECT_GE(rough, 9);
+}
+
 TEST_F(Ground, TheTerrainIsDrawnInPiecesACameraLeavesOutOfView) {
   loadNow("Hills", [&](Runtime& r) { buildHills(r, true, [&] { terrain->resolution = 128; }); });
   frames(1, kStep);
@@ -110,7 +149,7 @@ TEST_F(Ground, TheTerrainIsDrawnInPiecesACameraLeavesOutOfView) {
   for (const DrawBatch& b : f.batches)
     if (b.mesh.custom != 0 && b.mesh.customData && b.texture == TexturePattern::Soil) pieces.push_back(&b);
   ASSERT_EQ(static_cast<int>(pieces.size()), terrain->chunkCount()) << "each piece its own mesh";
-  ASSERT_EQ(pieces.size(), 16u);
+  ASSERT_EQ(pieces.size(), 64u);
   // A camera at the south edge looking north, 60 m deep, sees the nearest pieces only.
   Mat4 viewProj = perspectiveMatrix(60, 16.0f / 9, 0.3f, 60) * viewMatrix({10, 2, -95}, Quat::identity());
   ViewVolume view(viewProj);

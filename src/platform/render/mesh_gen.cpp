@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdlib>
 
 namespace ih {
 
@@ -153,6 +155,79 @@ MeshData generateMesh(MeshShape shape, Vec3 size, int segments) {
   m.boundsMin = lo;
   m.boundsMax = hi;
   return m;
+}
+
+namespace {
+
+// The lines a coarse grid's cells lie between along one side: every `step`
+// cells, the last cell at least two wide (a cell on the outline needs a
+// vertex inside it to fan from).
+std::vector<int> coarseLines(int cells, int step) {
+  std::vector<int> lines;
+  for (int at = 0; at < cells; at += step) lines.push_back(at);
+  if (lines.size() > 1 && cells - lines.back() < 2) lines.pop_back();
+  lines.push_back(cells);
+  return lines;
+}
+
+}  // namespace
+
+MeshLevel coarseGrid(int cellsX, int cellsZ, int step, const std::function<GridValues(int, int)>& carried) {
+  MeshLevel level;
+  if (cellsX < 2 || cellsZ < 2 || step < 2) return level;
+  const int row = cellsX + 1;
+  auto at = [row](int i, int j) { return static_cast<uint32_t>(j * row + i); };
+  struct P {
+    int i, j;
+  };
+  // Fine triangles wind with a negative cross product in (i, j); so do these.
+  auto tri = [&](P a, P b, P c) {
+    long cr = static_cast<long>(b.i - a.i) * (c.j - a.j) - static_cast<long>(b.j - a.j) * (c.i - a.i);
+    if (cr == 0) return;
+    if (cr > 0) std::swap(b, c);
+    level.indices.insert(level.indices.end(), {at(a.i, a.j), at(b.i, b.j), at(c.i, c.j)});
+    // How far the full grid strays from this triangle, at the vertices under it.
+    int lo[2] = {std::min({a.i, b.i, c.i}), std::min({a.j, b.j, c.j})};
+    int hi[2] = {std::max({a.i, b.i, c.i}), std::max({a.j, b.j, c.j})};
+    float det = static_cast<float>((b.j - c.j) * (a.i - c.i) + (c.i - b.i) * (a.j - c.j));
+    const GridValues va = carried(a.i, a.j), vb = carried(b.i, b.j), vc = carried(c.i, c.j);
+    for (int j = lo[1]; j <= hi[1]; ++j)
+      for (int i = lo[0]; i <= hi[0]; ++i) {
+        float wa = static_cast<float>((b.j - c.j) * (i - c.i) + (c.i - b.i) * (j - c.j)) / det;
+        float wb = static_cast<float>((c.j - a.j) * (i - c.i) + (a.i - c.i) * (j - c.j)) / det;
+        float wc = 1 - wa - wb;
+        if (wa < -1e-4f || wb < -1e-4f || wc < -1e-4f) continue;
+        const GridValues v = carried(i, j);
+        for (size_t n = 0; n < v.size(); ++n)
+          level.error = std::max(level.error, std::abs(v[n] - (wa * va[n] + wb * vb[n] + wc * vc[n])));
+      }
+  };
+  const std::vector<int> xs = coarseLines(cellsX, step), zs = coarseLines(cellsZ, step);
+  for (size_t b = 0; b + 1 < zs.size(); ++b)
+    for (size_t a = 0; a + 1 < xs.size(); ++a) {
+      const int i0 = xs[a], i1 = xs[a + 1], j0 = zs[b], j1 = zs[b + 1];
+      const bool south = j0 == 0, east = i1 == cellsX, north = j1 == cellsZ, west = i0 == 0;
+      if (!(south || east || north || west)) {
+        tri({i0, j0}, {i0, j1}, {i1, j0});
+        tri({i1, j0}, {i0, j1}, {i1, j1});
+        continue;
+      }
+      // On the outline: a fan from a vertex inside, through every vertex of
+      // the sides on the outline and the corners of the others.
+      std::vector<P> ring;
+      auto side = [&](P from, P to, bool full) {
+        int n = std::max(std::abs(to.i - from.i), std::abs(to.j - from.j));
+        int di = (to.i - from.i) / n, dj = (to.j - from.j) / n;
+        for (int k = 0; k < n; k += full ? 1 : n) ring.push_back({from.i + di * k, from.j + dj * k});
+      };
+      side({i0, j0}, {i1, j0}, south);
+      side({i1, j0}, {i1, j1}, east);
+      side({i1, j1}, {i0, j1}, north);
+      side({i0, j1}, {i0, j0}, west);
+      P centre{i0 + (i1 - i0) / 2, j0 + (j1 - j0) / 2};
+      for (size_t k = 0; k < ring.size(); ++k) tri(centre, ring[k], ring[(k + 1) % ring.size()]);
+    }
+  return level;
 }
 
 }  // namespace ih

@@ -31,6 +31,10 @@ constexpr int kMinShadowSize = 256;
 // where the frame's cost is nearly all per pixel; the UI stays sharp.
 constexpr float kCpuRenderScale = 0.5f;
 constexpr float kMinRenderScale = 0.25f;
+// A mesh's coarser drawing is used where its error spans at most this share
+// of a drawn pixel: the picture keeps its shapes, the CPU renderer is spared
+// thin far triangles that cost as much to set up as big near ones.
+constexpr float kDetailPixels = 0.5f;
 
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -235,15 +239,24 @@ void main() {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  // The full drawing and then its coarser ones, one after another in `ibo`.
+  struct Level {
+    GLsizei count = 0;
+    size_t offset = 0;  // bytes into ibo
+  };
+  std::vector<Level> levels;
+  std::vector<float> errors;  // of levels[1...]
   Vec3 boundsMin, boundsMax;  // local, for culling
   std::weak_ptr<const MeshData> source;  // a code-made mesh: freed once nothing holds it
 };
 
-// A batch's instances drawn in one pass: where they start in the instance
-// buffer and how many survived culling.
-struct InstanceRange {
+// Instances of one batch drawn at one level of detail in one pass: where
+// they start in the instance buffer and how many survived culling.
+struct DrawRun {
+  size_t batch = 0;
   size_t first = 0;
   size_t count = 0;
+  int level = 0;
 };
 
 using MeshOrder = std::tuple<uint64_t, int, float, float, float, int>;
@@ -314,8 +327,9 @@ struct Renderer::Gpu {
   std::map<MeshOrder, GpuMesh> meshes;
   std::map<int, GLuint> textures;
   std::vector<MeshInstance> instances;  // every batch's, one after another
-  std::vector<InstanceRange> inView;    // per batch: seen by some camera
-  std::vector<InstanceRange> inShadow;  // per batch: inside the sun's shadow box
+  std::vector<DrawRun> inView;    // in batch order: seen by some camera
+  std::vector<DrawRun> inShadow;  // in batch order: inside the sun's shadow box
+  std::vector<int> levelOf;       // per instance of the batch being laid out
 
   MeshUniforms mesh{};
   // The same shading without the lamp loop, for views no lamp lights. The
@@ -609,8 +623,21 @@ struct Renderer::Gpu {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    size_t total = data.indices.size();
+    for (const MeshLevel& l : data.coarser) total += l.indices.size();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(uint32_t)), nullptr, GL_STATIC_DRAW);
+    size_t filled = 0;
+    auto level = [&](const std::vector<uint32_t>& indices) {
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(filled * sizeof(uint32_t)),
+                      static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data());
+      g.levels.push_back({static_cast<GLsizei>(indices.size()), filled * sizeof(uint32_t)});
+      filled += indices.size();
+    };
+    level(data.indices);
+    for (const MeshLevel& l : data.coarser) {
+      level(l.indices);
+      g.errors.push_back(l.error);
+    }
     auto at = [](size_t off) { return reinterpret_cast<void*>(off); };
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), at(offsetof(MeshVertex, position)));
@@ -656,31 +683,44 @@ struct Renderer::Gpu {
   }
 
   // Lays out each batch's instances twice over, as each pass sees them:
-  // those some camera can see, and (with shadows) those in the shadow box.
+  // those some camera can see, and (with shadows) those in the shadow box,
+  // each grouped by the level of detail the nearest camera needs.
   // Returns how many were left out of the cameras' view.
-  int upload(const FrameScene& f, const std::vector<ViewVolume>& views, const ViewVolume* shadow) {
+  int upload(const FrameScene& f, const std::vector<ViewVolume>& views, const std::vector<Viewpoint>& eyes,
+             const ViewVolume* shadow) {
     instances.clear();
     inView.clear();
     inShadow.clear();
     dropUnusedCustomMeshes();
     int culled = 0;
-    for (const DrawBatch& b : f.batches) {
+    for (size_t bi = 0; bi < f.batches.size(); ++bi) {
+      const DrawBatch& b = f.batches[bi];
       const GpuMesh& m = meshFor(b.mesh);
-      auto keep = [&](auto&& seen) {
-        InstanceRange r{instances.size(), 0};
-        for (const MeshInstance& in : b.instances)
-          if (seen(boundingSphere(in.model, m.boundsMin, m.boundsMax))) instances.push_back(in);
-        r.count = instances.size() - r.first;
-        return r;
+      const int levels = static_cast<int>(m.levels.size());
+      levelOf.assign(b.instances.size(), 0);
+      if (levels > 1)
+        for (size_t k = 0; k < b.instances.size(); ++k)
+          levelOf[k] = detailLevel(m.errors, b.instances[k].model, m.boundsMin, m.boundsMax, eyes, kDetailPixels);
+      auto keep = [&](std::vector<DrawRun>& runs, auto&& seen) {
+        size_t kept = 0;
+        for (int level = 0; level < std::max(levels, 1); ++level) {
+          DrawRun r{bi, instances.size(), 0, level};
+          for (size_t k = 0; k < b.instances.size(); ++k)
+            if (levelOf[k] == level && seen(boundingSphere(b.instances[k].model, m.boundsMin, m.boundsMax)))
+              instances.push_back(b.instances[k]);
+          r.count = instances.size() - r.first;
+          kept += r.count;
+          if (r.count) runs.push_back(r);
+        }
+        return kept;
       };
-      inView.push_back(keep([&](const BoundingSphere& s) {
-        for (const ViewVolume& v : views)
-          if (v.touches(s)) return true;
-        return false;
-      }));
-      culled += static_cast<int>(b.instances.size() - inView.back().count);
+      culled += static_cast<int>(b.instances.size() - keep(inView, [&](const BoundingSphere& s) {
+                                   for (const ViewVolume& v : views)
+                                     if (v.touches(s)) return true;
+                                   return false;
+                                 }));
       bool casts = shadow && b.castShadows && !b.unlit && !b.translucent && b.mesh.shape != MeshShape::Plane;
-      inShadow.push_back(casts ? keep([&](const BoundingSphere& s) { return shadow->touches(s); }) : InstanceRange{});
+      if (casts) keep(inShadow, [&](const BoundingSphere& s) { return shadow->touches(s); });
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
@@ -914,9 +954,13 @@ void Renderer::render() {
   if (f.cameras.empty()) return;
 
   std::vector<ViewVolume> views;
+  std::vector<Viewpoint> eyes;
   for (const Camera* cam : f.cameras)
-    if (float aspect = viewportAspect(*cam, fr.width, fr.height); aspect > 0)
+    if (float aspect = viewportAspect(*cam, fr.width, fr.height); aspect > 0) {
       views.emplace_back(cam->projection(aspect) * cam->view());
+      eyes.push_back(viewpoint(cam->transform().position(), cam->fieldOfView,
+                               static_cast<int>(cam->viewportSize.y * fr.height)));
+    }
   const Camera& main = mainCamera(f.cameras);
   fr.shadows = fr.sun.shadows && fr.sun.towardsSun.y > 0.02f &&
                std::any_of(f.batches.begin(), f.batches.end(), castsShadow) &&
@@ -925,7 +969,9 @@ void Renderer::render() {
     fr.shadowViewProj = shadowMatrix(fr.sun, main, std::max(1e-3f, viewportAspect(main, fr.width, fr.height)),
                                      gpu_->shadowSize);
   ViewVolume shadowBox(fr.shadowViewProj);
-  stats_.culled = gpu_->upload(f, views, fr.shadows ? &shadowBox : nullptr);
+  stats_.culled = gpu_->upload(f, views, eyes, fr.shadows ? &shadowBox : nullptr);
+  for (const DrawRun& r : gpu_->inView)
+    if (r.level > 0) stats_.coarser += static_cast<int>(r.count);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -962,15 +1008,15 @@ void Renderer::shadowPass(Frame& fr) {
   glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, fr.shadowViewProj.m);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
-  for (size_t i = 0; i < f.batches.size(); ++i) {
-    // A flat plane lies on what it would shadow; leaving it out spares filling
-    // the whole shadow map with the ground (castsShadow).
-    const InstanceRange& r = g.inShadow[i];
-    if (r.count == 0) continue;
-    const GpuMesh& m = g.meshFor(f.batches[i].mesh);
+  // A flat plane lies on what it would shadow; leaving it out spares filling
+  // the whole shadow map with the ground (castsShadow).
+  for (const DrawRun& r : g.inShadow) {
+    const GpuMesh& m = g.meshFor(f.batches[r.batch].mesh);
+    const GpuMesh::Level& l = m.levels[r.level];
     glBindVertexArray(m.vao);
     g.pointInstances(r.first, false);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
+    glDrawElementsInstanced(GL_TRIANGLES, l.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(l.offset),
+                            static_cast<GLsizei>(r.count));
     ++stats_.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1058,10 +1104,9 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
   glActiveTexture(GL_TEXTURE0);
 
   int boundTexture = -1;
-  for (size_t i = 0; i < f.batches.size(); ++i) {
-    const DrawBatch& b = f.batches[i];
-    const InstanceRange& r = g.inView[i];
-    if (r.count == 0 || b.translucent != translucent) continue;  // nothing of it in any camera's view, or the other pass's
+  for (const DrawRun& r : g.inView) {
+    const DrawBatch& b = f.batches[r.batch];
+    if (b.translucent != translucent) continue;  // the other pass's
     if (static_cast<int>(b.texture) != boundTexture) {
       glBindTexture(GL_TEXTURE_2D, g.textureFor(b.texture, textureCache(rt_)));
       boundTexture = static_cast<int>(b.texture);
@@ -1070,9 +1115,11 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
     glUniform2f(u.tiling, std::max(1e-4f, b.tiling.x), std::max(1e-4f, b.tiling.y));
     glUniform1f(u.unlit, b.unlit ? 1.0f : 0.0f);
     const GpuMesh& m = g.meshFor(b.mesh);
+    const GpuMesh::Level& l = m.levels[r.level];
     glBindVertexArray(m.vao);
     g.pointInstances(r.first, true);
-    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
+    glDrawElementsInstanced(GL_TRIANGLES, l.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(l.offset),
+                            static_cast<GLsizei>(r.count));
     ++stats_.drawCalls;
   }
 }

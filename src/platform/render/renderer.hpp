@@ -28,6 +28,7 @@ struct RenderStats {
   int drawCalls = 0;
   int batches = 0;
   int culled = 0;  // mesh instances outside every camera's view, not drawn
+  int coarser = 0;  // mesh instances in view drawn from one of their coarser levels
 };
 
 class Renderer : public System {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <utility>
+
 namespace ih {
 namespace {
 
@@ -71,6 +75,122 @@ TEST(MeshGen, SegmentsAreClampedSoBadDataStillMakesAMesh) {
     EXPECT_GE(m.indices.size(), 3u * 3 * 4) << seg;
     EXPECT_LE(m.vertices.size(), 64u * 2 + 2 * (64 + 2) + 2) << seg;
   }
+}
+
+// ---- coarser drawings of a grid ----
+
+// The full grid's own triangles, as the terrain lays them out.
+std::vector<uint32_t> fullGrid(int cellsX, int cellsZ) {
+  std::vector<uint32_t> out;
+  const uint32_t row = static_cast<uint32_t>(cellsX + 1);
+  for (int j = 0; j < cellsZ; ++j)
+    for (int i = 0; i < cellsX; ++i) {
+      uint32_t v00 = static_cast<uint32_t>(j) * row + static_cast<uint32_t>(i), v10 = v00 + 1, v01 = v00 + row,
+               v11 = v01 + 1;
+      out.insert(out.end(), {v00, v01, v10, v10, v01, v11});
+    }
+  return out;
+}
+
+// How many triangles use each edge, either way round.
+std::map<std::pair<uint32_t, uint32_t>, int> edgeUse(const std::vector<uint32_t>& idx) {
+  std::map<std::pair<uint32_t, uint32_t>, int> use;
+  for (size_t t = 0; t + 2 < idx.size(); t += 3)
+    for (int e = 0; e < 3; ++e) {
+      uint32_t a = idx[t + e], b = idx[t + (e + 1) % 3];
+      ++use[{std::min(a, b), std::max(a, b)}];
+    }
+  return use;
+}
+
+std::map<std::pair<uint32_t, uint32_t>, int> outline(const std::vector<uint32_t>& idx) {
+  auto use = edgeUse(idx);
+  std::map<std::pair<uint32_t, uint32_t>, int> out;
+  for (auto& [e, n] : use)
+    if (n == 1) out[e] = 1;
+  return out;
+}
+
+struct GridCase {
+  int cellsX, cellsZ, step;
+  bool rougher = true;  // false: every vertex is on the outline, so nothing can go
+};
+
+// Sizes a terrain's chunks come in (whole, cut short at the edge, odd) and every step.
+const GridCase kGrids[] = {{16, 16, 2}, {16, 16, 4}, {16, 16, 8}, {16, 16, 16},     {5, 16, 4},
+                           {7, 3, 2},   {9, 9, 4},   {3, 17, 8},  {2, 2, 2, false}};
+
+float bump(int i, int j) { return std::sin(i * 0.7f) * 2 + std::cos(j * 0.45f) * 1.5f + 0.1f * i * j; }
+
+TEST(CoarseGrid, KeepsTheFullOutlineCoversTheGridOnceAndHasNoInnerCrack) {
+  for (const GridCase& c : kGrids) {
+    SCOPED_TRACE(testing::Message() << c.cellsX << "x" << c.cellsZ << " step " << c.step);
+    MeshLevel l = coarseGrid(c.cellsX, c.cellsZ, c.step, [](int i, int j) { return GridValues{bump(i, j), 0, 0, 0}; });
+    ASSERT_FALSE(l.indices.empty());
+    ASSERT_EQ(l.indices.size() % 3, 0u);
+    std::vector<uint32_t> full = fullGrid(c.cellsX, c.cellsZ);
+    if (c.rougher) EXPECT_LT(l.indices.size(), full.size()) << "rougher means fewer triangles";
+    // The same outline edge for edge: it meets a neighbour at any level.
+    EXPECT_EQ(outline(l.indices), outline(full));
+    // Inside, every edge is shared by exactly two triangles: no T-junction, no hole.
+    for (auto& [e, n] : edgeUse(l.indices)) EXPECT_LE(n, 2) << e.first << "-" << e.second;
+    // Wound like the full grid, and together exactly the grid's area (no overlap).
+    const int row = c.cellsX + 1;
+    double area = 0;
+    for (size_t t = 0; t < l.indices.size(); t += 3) {
+      int ai = l.indices[t] % row, aj = l.indices[t] / row, bi = l.indices[t + 1] % row, bj = l.indices[t + 1] / row,
+          ci = l.indices[t + 2] % row, cj = l.indices[t + 2] / row;
+      long cr = static_cast<long>(bi - ai) * (cj - aj) - static_cast<long>(bj - aj) * (ci - ai);
+      ASSERT_LT(cr, 0) << "triangle " << t / 3 << " is turned over or flat";
+      area += -cr * 0.5;
+    }
+    EXPECT_DOUBLE_EQ(area, static_cast<double>(c.cellsX) * c.cellsZ);
+  }
+}
+
+// The error is how far the full grid's vertices lie from the coarse surface,
+// measured here on our own by finding each vertex's triangle.
+TEST(CoarseGrid, ItsErrorIsTheMostAVertexStraysAndFlatGroundHasNone) {
+  for (const GridCase& c : kGrids) {
+    SCOPED_TRACE(testing::Message() << c.cellsX << "x" << c.cellsZ << " step " << c.step);
+    MeshLevel l = coarseGrid(c.cellsX, c.cellsZ, c.step, [](int i, int j) { return GridValues{bump(i, j), 0, 0, 0}; });
+    const int row = c.cellsX + 1;
+    float most = 0;
+    for (int j = 0; j <= c.cellsZ; ++j)
+      for (int i = 0; i <= c.cellsX; ++i) {
+        bool found = false;
+        for (size_t t = 0; t < l.indices.size() && !found; t += 3) {
+          int p[3][2];
+          for (int k = 0; k < 3; ++k) p[k][0] = l.indices[t + k] % row, p[k][1] = l.indices[t + k] / row;
+          float det = static_cast<float>((p[1][1] - p[2][1]) * (p[0][0] - p[2][0]) + (p[2][0] - p[1][0]) * (p[0][1] - p[2][1]));
+          float wa = ((p[1][1] - p[2][1]) * (i - p[2][0]) + (p[2][0] - p[1][0]) * (j - p[2][1])) / det;
+          float wb = ((p[2][1] - p[0][1]) * (i - p[2][0]) + (p[0][0] - p[2][0]) * (j - p[2][1])) / det;
+          float wc = 1 - wa - wb;
+          if (wa < -1e-5f || wb < -1e-5f || wc < -1e-5f) continue;
+          found = true;
+          float h = wa * bump(p[0][0], p[0][1]) + wb * bump(p[1][0], p[1][1]) + wc * bump(p[2][0], p[2][1]);
+          most = std::max(most, std::abs(h - bump(i, j)));
+        }
+        ASSERT_TRUE(found) << "vertex " << i << "," << j << " is over no triangle";
+      }
+    EXPECT_NEAR(l.error, most, 1e-4f);
+    if (!c.rougher) continue;
+    EXPECT_GT(l.error, 0.01f);
+    // Flat and one colour: nothing to lose. A colour that changes counts too.
+    EXPECT_NEAR(coarseGrid(c.cellsX, c.cellsZ, c.step, [](int, int) { return GridValues{3, 1, 1, 1}; }).error, 0, 1e-5f);
+    MeshLevel tinted = coarseGrid(c.cellsX, c.cellsZ, c.step, [](int i, int j) {
+      return GridValues{0, 0, (i + j) % 2 ? 0.5f : 0.0f, 0};
+    });
+    EXPECT_GT(tinted.error, 0.2f);
+  }
+}
+
+TEST(CoarseGrid, AGridTooSmallOrAStepOfOneGivesNothing) {
+  auto flat = [](int, int) { return GridValues{}; };
+  EXPECT_TRUE(coarseGrid(1, 16, 2, flat).indices.empty());
+  EXPECT_TRUE(coarseGrid(16, 1, 2, flat).indices.empty());
+  EXPECT_TRUE(coarseGrid(16, 16, 1, flat).indices.empty());
+  EXPECT_TRUE(coarseGrid(16, 16, 0, flat).indices.empty());
 }
 
 }  // namespace
