@@ -117,7 +117,7 @@ void BM_Collect500Meshes(benchmark::State& state) {
 // overlay, present), uncapped. `script` gets it going; frames are timed from
 // one step to the next once `measureFrom` says so, and the median is reported.
 void realScene(benchmark::State& state, const char* scene, const char* script, double budgetMs, int samples = -1,
-               float renderScale = -1) {
+               float renderScale = -1, int width = 1280, int height = 720) {
   namespace fs = std::filesystem;
   std::string folder = (fs::temp_directory_path() / "ih-render-XXXXXX").string();
   if (!mkdtemp(folder.data())) return state.SkipWithError("no temporary folder");
@@ -171,6 +171,8 @@ void realScene(benchmark::State& state, const char* scene, const char* script, d
       w.fixedFrameTime = true;
       w.samples = samples;
       w.renderScale = renderScale;
+      w.width = width;
+      w.height = height;
       w.step = [&](ih::Runtime& r, double dt) {
         auto now = std::chrono::steady_clock::now();
         if (going && counted == 0) cpuFrom = cpuNow(), mainFrom = mainCpuNow();
@@ -203,6 +205,13 @@ void BM_MainMenuFrame(benchmark::State& state) { realScene(state, "MainMenu", nu
 // The 3D view at the window's full size, whatever the GPU (the comparison
 // for the smaller picture a CPU renderer gets).
 void BM_MainMenuFrameFullSize(benchmark::State& state) { realScene(state, "MainMenu", nullptr, 6, -1, 1); }
+void BM_MainMenuFrame4x3(benchmark::State& state) { realScene(state, "MainMenu", nullptr, 6, -1, -1, 1024, 768); }
+// The other menus, each as it first shows (no budget of their own; the
+// menu's is the measure).
+void BM_ModeSelectionFrame(benchmark::State& state) { realScene(state, "ModeSelection", nullptr, 6); }
+void BM_CareerLevelsFrame(benchmark::State& state) { realScene(state, "CareerLevels", nullptr, 6); }
+void BM_GarageFrame(benchmark::State& state) { realScene(state, "Garage", nullptr, 6); }
+void BM_StoreFrame(benchmark::State& state) { realScene(state, "Store", nullptr, 6); }
 
 const char* kCareerLevel0Drive = R"(set float "Sound Value" 1
 set float "Music Value" 1
@@ -230,6 +239,11 @@ void BM_CareerLevel0FrameAntiAliased(benchmark::State& state) {
 
 BENCHMARK(BM_MainMenuFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MainMenuFrameFullSize)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MainMenuFrame4x3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModeSelectionFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CareerLevelsFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GarageFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CareerLevel0Frame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CareerLevel0FrameFullSize)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CareerLevel0FrameAntiAliased)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -341,8 +341,7 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size * sizeof(ImDrawIdx)),
                  list->IdxBuffer.Data, GL_STREAM_DRAW);
     // Shadows with a kept picture, found first so that their quads go up
-    // in one upload: re-filling a buffer the frame still draws from would
-    // make a CPU driver finish everything drawn so far.
+    // in one upload a frame, and none while they stay where they are.
     shadowQuads_.assign(static_cast<size_t>(list->CmdBuffer.Size), 0);
     quadVertices_.clear();
     bool madePicture = false;
