@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/core/log.hpp"
+#include "platform/render/gl_util.hpp"
 #include "platform/render/gl_window.hpp"
 #include "platform/render/imgui_gl.hpp"
 #include "platform/render/inspector.hpp"
@@ -18,6 +19,7 @@
 #include "platform/render/renderer.hpp"
 #include "platform/render/screenshot.hpp"
 #include "platform/render/sdl_input.hpp"
+#include "platform/render/texture_cache.hpp"
 
 namespace ih::app {
 
@@ -239,6 +241,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   wo.tryEs = !o.desktopGl;
   wo.offscreen = o.offscreen;
   wo.hidden = o.offscreen;
+  wo.depth = false;  // the renderer's pictures carry their own depth
   // The UI's fonts are made while the window and its GL context come up.
   ImGuiScope imgui;
   FontBuild fonts(rt);
@@ -257,6 +260,12 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   if (sdl::SDL_GetDisplayDPI(sdl::SDL_GetWindowDisplayIndex(window.sdl()), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
     rt.screen().dpi = ddpi;
 
+  // Programs come from the cache beside the generated assets; taken from
+  // there, the driver's GLSL compiler is never started.
+  gl::setProgramCache(textureCache(rt));
+  struct ProgramCacheScope {
+    ~ProgramCacheScope() { gl::setProgramCache(AssetCache()); }
+  } programCacheScope;
   Renderer renderer(rt);
   ImGuiGl ui(rt);
   if (!renderer.initGl() || !ui.init(&fonts)) return 1;

@@ -16,7 +16,7 @@ bool GlWindow::tryContext(const GlWindowOptions& o, bool es) {
   sdl::SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   sdl::SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
   sdl::SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  sdl::SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  sdl::SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, o.depth ? 24 : 0);
   sdl::SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   sdl::SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   sdl::SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

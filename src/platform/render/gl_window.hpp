@@ -22,6 +22,10 @@ struct GlWindowOptions {
   // No display at all: SDL's off-screen video driver, a pbuffer context on
   // the software renderer; the picture is the one a window would show.
   bool offscreen = false;
+  // A depth buffer with the window. The game's renderer draws its 3D view
+  // into pictures of its own that carry their depth, so the window needs
+  // none (3.5 MiB at 1280x720 on a CPU renderer, kept for the whole run).
+  bool depth = true;
 };
 
 class GlWindow {

@@ -318,7 +318,11 @@ MeshUniforms meshUniforms(GLuint p) {
 }
 
 struct Renderer::Gpu {
+  // Each program is made the first time a pass draws with it: a menu that
+  // draws no 3D makes none, and every program a driver holds costs memory
+  // (its shader state and, on a CPU renderer, compiled code per state).
   GLuint meshProgram = 0, depthProgram = 0, skyProgram = 0, glowProgram = 0, horizonProgram = 0;
+  bool meshFailed = false, depthFailed = false, skyFailed = false, glowFailed = false, horizonFailed = false;
   GLuint horizonVao = 0, horizonVbo = 0;
   GLsizei horizonVertices = 0;
   GLuint instanceBuffer = 0, emptyVao = 0;
@@ -383,22 +387,49 @@ struct Renderer::Gpu {
       glDeleteProgram(p);
   }
 
-  bool init() {
-    meshProgram = gl::buildProgram("mesh", kMeshVs, kMeshFs);
-    depthProgram = gl::buildProgram("shadow depth", kDepthVs, kDepthFs);
-    skyProgram = gl::buildProgram("sky", kSkyVs, kSkyFs);
-    glowProgram = gl::buildProgram("glow", kGlowVs, kGlowFs);
-    horizonProgram = gl::buildProgram("horizon", kHorizonVs, kHorizonFs);
-    if (!meshProgram || !depthProgram || !skyProgram || !glowProgram || !horizonProgram) return false;
-    auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    mesh = meshUniforms(meshProgram);
-    sky = {u(skyProgram, "uInvViewProj"), u(skyProgram, "uTop"),    u(skyProgram, "uHorizon"),
-           u(skyProgram, "uGround"),      u(skyProgram, "uSunDir"), u(skyProgram, "uSunColor")};
-    depthViewProj = u(depthProgram, "uViewProj");
-    glow = {u(glowProgram, "uViewProj"), u(glowProgram, "uCamRight"), u(glowProgram, "uCamUp")};
-    GLuint h = horizonProgram;
-    horizon = {u(h, "uViewProj"), u(h, "uCamPos"), u(h, "uRadius"), u(h, "uHill"), u(h, "uTrees"), u(h, "uHaze")};
+  // `id` made from its sources unless made already; one that fails (after
+  // its error line) is not tried again and its pass draws nothing.
+  static bool ensureProgram(GLuint& id, bool& failed, const char* name, const char* vs, const char* fs) {
+    if (id) return false;
+    if (!failed) id = gl::buildProgram(name, vs, fs);
+    failed = !id;
+    return id != 0;
+  }
+  static GLint uniform(GLuint p, const char* n) { return glGetUniformLocation(p, n); }
 
+  bool meshReady() {
+    if (ensureProgram(meshProgram, meshFailed, "mesh", kMeshVs, kMeshFs)) mesh = meshUniforms(meshProgram);
+    return meshProgram != 0;
+  }
+  bool depthReady() {
+    if (ensureProgram(depthProgram, depthFailed, "shadow depth", kDepthVs, kDepthFs))
+      depthViewProj = uniform(depthProgram, "uViewProj");
+    return depthProgram != 0;
+  }
+  bool skyReady() {
+    if (ensureProgram(skyProgram, skyFailed, "sky", kSkyVs, kSkyFs)) {
+      GLuint p = skyProgram;
+      sky = {uniform(p, "uInvViewProj"), uniform(p, "uTop"),    uniform(p, "uHorizon"),
+             uniform(p, "uGround"),      uniform(p, "uSunDir"), uniform(p, "uSunColor")};
+    }
+    return skyProgram != 0;
+  }
+  bool glowReady() {
+    if (ensureProgram(glowProgram, glowFailed, "glow", kGlowVs, kGlowFs))
+      glow = {uniform(glowProgram, "uViewProj"), uniform(glowProgram, "uCamRight"), uniform(glowProgram, "uCamUp")};
+    return glowProgram != 0;
+  }
+  bool horizonReady() {
+    if (ensureProgram(horizonProgram, horizonFailed, "horizon", kHorizonVs, kHorizonFs)) {
+      GLuint h = horizonProgram;
+      horizon = {uniform(h, "uViewProj"), uniform(h, "uCamPos"), uniform(h, "uRadius"),
+                 uniform(h, "uHill"),     uniform(h, "uTrees"),  uniform(h, "uHaze")};
+    }
+    return horizonProgram != 0;
+  }
+
+  bool init() {
+    windowDepth = screenHasDepth();
     glGenBuffers(1, &instanceBuffer);
     glGenVertexArrays(1, &emptyVao);
     makeGlowQuad();
@@ -406,9 +437,23 @@ struct Renderer::Gpu {
     return true;
   }
 
+  // Whether the window's own framebuffer has a depth buffer (a query that
+  // fails counts as none: drawing into our own picture is always right).
+  static bool screenHasDepth() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    return glGetError() == GL_NO_ERROR && bits > 0;
+  }
+  bool windowDepth = true;
+
   // The program for a frame's meshes: without the lamp loop when no lamp
   // lights them (the same picture), falling back to the full one.
+  // {0, nullptr} when neither can be made.
   std::pair<GLuint, const MeshUniforms*> meshProgramFor(int lamps) {
+    if (!meshReady()) return {0, nullptr};
     if (lamps > 0 || unlampedFailed) return {meshProgram, &mesh};
     if (!unlampedProgram) {
       std::string fs = std::string("#define NO_LAMPS\n") + kMeshFs;
@@ -539,18 +584,21 @@ struct Renderer::Gpu {
 
   // The framebuffer to draw the 3D view into, `width` x `height`: the
   // multisampled picture when samples are wanted, else the small one when
-  // `scaled`, else the screen. A picture the GPU refuses is given up for
-  // the run (small.failed tells the caller to draw at the screen's size).
-  GLuint drawTarget(int samples, int width, int height, bool scaled) {
-    if (scaled && !small.failed && !ensure(small, 0, width, height)) {
-      debugLog("renderer: no smaller picture on this GPU; drawing the 3D view at the screen's size");
-      small.failed = true;
-      return 0;
-    }
-    if (!scaled && small.fbo) drop(small);
+  // `scaled`, else the screen. `needDepth` with no multisampled picture: the
+  // small one at the screen's size, for the depth the window does not have.
+  // A picture the GPU refuses is given up for the run (small.failed tells
+  // the caller to draw at the screen's size).
+  GLuint drawTarget(int samples, int width, int height, bool scaled, bool needDepth) {
     GLint most = 0;
     if (samples > 1 && !ms.failed) glGetIntegerv(GL_MAX_SAMPLES, &most);
     samples = std::min(samples, static_cast<int>(most));
+    bool own = scaled || (needDepth && samples <= 1);
+    if (own && !small.failed && !ensure(small, 0, width, height)) {
+      debugLog("renderer: no picture of its own on this GPU; drawing the 3D view straight to the screen");
+      small.failed = true;
+      return 0;
+    }
+    if (!own && small.fbo) drop(small);
     if (samples <= 1) {
       if (ms.fbo) drop(ms);
       return small.fbo;
@@ -568,6 +616,7 @@ struct Renderer::Gpu {
       debugLog("renderer: no multisampled picture on this GPU; drawing without anti-aliasing");
       drop(ms);
       ms.failed = true;
+      if (needDepth && !small.fbo && !small.failed) ensure(small, 0, width, height);
       return small.fbo;
     }
     return ms.fbo;
@@ -588,8 +637,9 @@ struct Renderer::Gpu {
     if (!small.fbo) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, small.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    bool same = small.width == screenWidth && small.height == screenHeight;
     glBlitFramebuffer(0, 0, small.width, small.height, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
@@ -939,11 +989,14 @@ void Renderer::render() {
       fr.height = std::max(1, static_cast<int>(std::lround(fr.screenHeight * renderScale_)));
       scaled = fr.width < fr.screenWidth || fr.height < fr.screenHeight;
     }
-    fr.target = gpu_->drawTarget(samplesWanted_, fr.width, fr.height, scaled);
+    // Depth-tested drawing on a window without a depth buffer goes into a
+    // picture of our own at the screen's size, which has one.
+    bool ownDepth = perPixelWork && !gpu_->windowDepth;
+    fr.target = gpu_->drawTarget(samplesWanted_, fr.width, fr.height, scaled, ownDepth);
     if (scaled && gpu_->small.failed) {
       fr.width = fr.screenWidth;
       fr.height = fr.screenHeight;
-      fr.target = gpu_->drawTarget(samplesWanted_, fr.width, fr.height, false);
+      fr.target = gpu_->drawTarget(samplesWanted_, fr.width, fr.height, false, ownDepth);
     }
   }
   samplesUsed_ = gpu_->ms.fbo && fr.target == gpu_->ms.fbo ? gpu_->ms.samples : 0;
@@ -964,7 +1017,7 @@ void Renderer::render() {
   const Camera& main = mainCamera(f.cameras);
   fr.shadows = fr.sun.shadows && fr.sun.towardsSun.y > 0.02f &&
                std::any_of(f.batches.begin(), f.batches.end(), castsShadow) &&
-               gpu_->ensureShadowMap(shadowMapSize(renderScale_));
+               gpu_->depthReady() && gpu_->ensureShadowMap(shadowMapSize(renderScale_));
   if (fr.shadows)
     fr.shadowViewProj = shadowMatrix(fr.sun, main, std::max(1e-3f, viewportAspect(main, fr.width, fr.height)),
                                      gpu_->shadowSize);
@@ -1076,8 +1129,13 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
   const Environment& env = *fr.env;
   const SunState& sun = fr.sun;
   Vec3 camPos = cam.transform().position();
+  bool anything = false;
+  for (size_t i = 0; i < f.batches.size() && !anything; ++i)
+    anything = g.inView[i].count > 0 && f.batches[i].translucent == translucent;
+  if (!anything) return;  // and no program made for nothing
   NearestLights lights = nearestLights(f.lights, camPos);
   auto [program, uniforms] = g.meshProgramFor(lights.count);
+  if (!program) return;
   glUseProgram(program);
   const MeshUniforms& u = *uniforms;
   glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, viewProj.m);
@@ -1127,6 +1185,7 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
 void Renderer::skyPass(const Frame& fr, const Mat4& viewProj) {
   Gpu& g = *gpu_;
   const Environment& env = *fr.env;
+  if (!g.skyReady()) return;
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glUseProgram(g.skyProgram);
@@ -1148,6 +1207,7 @@ void Renderer::skyPass(const Frame& fr, const Mat4& viewProj) {
 void Renderer::horizonPass(const Frame& fr, const Camera& cam, const Mat4& viewProj) {
   Gpu& g = *gpu_;
   const Environment& env = *fr.env;
+  if (!g.horizonReady()) return;
   glDisable(GL_CULL_FACE);
   glUseProgram(g.horizonProgram);
   glUniformMatrix4fv(g.horizon.viewProj, 1, GL_FALSE, viewProj.m);
@@ -1171,7 +1231,7 @@ void Renderer::glowPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
     if (l.glowSize > 0)
       glows.insert(glows.end(),
                    {l.position.x, l.position.y, l.position.z, l.glowSize, l.color.r, l.color.g, l.color.b, 1});
-  if (glows.empty()) return;
+  if (glows.empty() || !g.glowReady()) return;
   glUseProgram(g.glowProgram);
   glUniformMatrix4fv(g.glow.viewProj, 1, GL_FALSE, viewProj.m);
   setVec3(g.glow.camRight, cam.transform().right());

@@ -9,7 +9,8 @@
 // - GPU objects (meshes per shape and size, textures per pattern, shaders,
 //   the shadow map) are made on first use and live as long as the Renderer.
 // - Per frame (into a multisampled picture when samples are set, and/or a
-//   smaller one at the render scale, put onto the screen at the end): one shadow pass from the sun, then per camera the mesh
+//   smaller one at the render scale, or one at the screen's size when the
+//   window has no depth buffer of its own, put onto the screen at the end): one shadow pass from the sun, then per camera the mesh
 //   batches as instanced draws sorted by texture then mesh, the far horizon,
 //   a sky, the see-through batches blended over it all, and lamp glows.
 #pragma once
@@ -36,9 +37,10 @@ class Renderer : public System {
   explicit Renderer(Runtime& rt);
   ~Renderer() override;
 
-  // Compiles the shaders on the current GL context (the shadow map waits for
-  // the first scene with something that casts a shadow).
-  // False (after an error line) when the context cannot run them.
+  // Gets ready to draw on the current GL context. Each shader program is
+  // made the first time a pass draws with it, as the shadow map waits for
+  // the first scene with something that casts a shadow; a program the
+  // driver refuses leaves its pass out, after one error line.
   bool initGl();
   bool glReady() const;
   // Anti-aliasing: the 3D picture is drawn with this many samples per pixel
