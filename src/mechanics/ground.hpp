@@ -5,7 +5,9 @@
 //            `hillSize` across from `seed`; flat (at its own height 0) inside
 //            `flatAreas` and along `roads`, rising to the hills over `blend`
 //            metres. Coloured grass, sand in the dips, rock on steep slopes.
-//            Drawn as a few chunks so the renderer culls what is out of view.
+//            Drawn in pieces of 16x16 cells, each with coarser drawings for
+//            far away, so the renderer culls what is out of view and spares
+//            detail nobody could see.
 //   Road     a smooth road through `points` (Catmull-Rom), flat across,
 //            `width` metres of tarmac with painted lines for `lanes` lanes,
 //            `verge` metres of gravel each side, optional kerbs and concrete
