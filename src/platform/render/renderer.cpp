@@ -31,10 +31,6 @@ constexpr int kMinShadowSize = 256;
 // where the frame's cost is nearly all per pixel; the UI stays sharp.
 constexpr float kCpuRenderScale = 0.5f;
 constexpr float kMinRenderScale = 0.25f;
-// A mesh's coarser drawing is used where its error spans at most this share
-// of a drawn pixel: the picture keeps its shapes, the CPU renderer is spared
-// thin far triangles that cost as much to set up as big near ones.
-constexpr float kDetailPixels = 0.5f;
 
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -736,8 +732,11 @@ struct Renderer::Gpu {
   // those some camera can see, and (with shadows) those in the shadow box,
   // each grouped by the level of detail the nearest camera needs.
   // Returns how many were left out of the cameras' view.
+  // Coarser drawings are used where their error spans at most `detailPixels`
+  // of a drawn pixel: the picture keeps its shapes, and a CPU renderer is
+  // spared thin far triangles that cost as much to set up as big near ones.
   int upload(const FrameScene& f, const std::vector<ViewVolume>& views, const std::vector<Viewpoint>& eyes,
-             const ViewVolume* shadow) {
+             const ViewVolume* shadow, float detailPixels) {
     instances.clear();
     inView.clear();
     inShadow.clear();
@@ -748,9 +747,9 @@ struct Renderer::Gpu {
       const GpuMesh& m = meshFor(b.mesh);
       const int levels = static_cast<int>(m.levels.size());
       levelOf.assign(b.instances.size(), 0);
-      if (levels > 1)
+      if (levels > 1 && detailPixels > 0)
         for (size_t k = 0; k < b.instances.size(); ++k)
-          levelOf[k] = detailLevel(m.errors, b.instances[k].model, m.boundsMin, m.boundsMax, eyes, kDetailPixels);
+          levelOf[k] = detailLevel(m.errors, b.instances[k].model, m.boundsMin, m.boundsMax, eyes, detailPixels);
       auto keep = [&](std::vector<DrawRun>& runs, auto&& seen) {
         size_t kept = 0;
         for (int level = 0; level < std::max(levels, 1); ++level) {
@@ -1022,7 +1021,7 @@ void Renderer::render() {
     fr.shadowViewProj = shadowMatrix(fr.sun, main, std::max(1e-3f, viewportAspect(main, fr.width, fr.height)),
                                      gpu_->shadowSize);
   ViewVolume shadowBox(fr.shadowViewProj);
-  stats_.culled = gpu_->upload(f, views, eyes, fr.shadows ? &shadowBox : nullptr);
+  stats_.culled = gpu_->upload(f, views, eyes, fr.shadows ? &shadowBox : nullptr, detailPixels_);
   for (const DrawRun& r : gpu_->inView)
     if (r.level > 0) stats_.coarser += static_cast<int>(r.count);
   glEnable(GL_DEPTH_TEST);

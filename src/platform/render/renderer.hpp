@@ -66,6 +66,11 @@ class Renderer : public System {
   // Side of the shadow map at this render scale: 1024 at full size, halved
   // with the view (256 at least).
   static int shadowMapSize(float renderScale);
+  // Coarser drawings of a mesh are used where their error spans at most
+  // this many of the drawn picture's pixels (0.5 by default); 0 or below
+  // draws every mesh in full (the reference the tests compare with).
+  void setDetailPixels(float pixels) { detailPixels_ = pixels; }
+  float detailPixels() const { return detailPixels_; }
   // The size the last frame's 3D view was drawn at.
   int drawnWidth() const { return drawnWidth_; }
   int drawnHeight() const { return drawnHeight_; }
@@ -90,6 +95,7 @@ class Renderer : public System {
   std::unique_ptr<Gpu> gpu_;
   int samplesWanted_ = 0, samplesUsed_ = 0;
   float renderScale_ = 1;
+  float detailPixels_ = 0.5f;
   int drawnWidth_ = 0, drawnHeight_ = 0;
   RenderStats stats_;
   uint64_t frameHash_ = 0;
