@@ -1128,9 +1128,8 @@ void Renderer::meshPass(const Frame& fr, const Camera& cam, const Mat4& viewProj
   const Environment& env = *fr.env;
   const SunState& sun = fr.sun;
   Vec3 camPos = cam.transform().position();
-  bool anything = false;
-  for (size_t i = 0; i < f.batches.size() && !anything; ++i)
-    anything = g.inView[i].count > 0 && f.batches[i].translucent == translucent;
+  bool anything = std::any_of(g.inView.begin(), g.inView.end(),
+                              [&](const DrawRun& r) { return f.batches[r.batch].translucent == translucent; });
   if (!anything) return;  // and no program made for nothing
   NearestLights lights = nearestLights(f.lights, camPos);
   auto [program, uniforms] = g.meshProgramFor(lights.count);
