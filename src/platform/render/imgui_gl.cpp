@@ -211,6 +211,11 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
   s.w = static_cast<int>(std::ceil(x1)) + 1 - s.x;
   s.h = static_cast<int>(std::ceil(y1)) + 1 - s.y;
   if (!(s.w > 0 && s.h > 0 && s.w <= 4096 && s.h <= 4096)) return nullptr;
+  // Only a shadow of one colour is kept: its picture holds coverage alone.
+  const ImU32 rgb = s.vertices[0].col & ~IM_COL32_A_MASK;
+  for (const ImDrawVert& v : s.vertices)
+    if ((v.col & ~IM_COL32_A_MASK) != rgb) return nullptr;
+  s.colour = rgb | IM_COL32_A_MASK;
   s.hash = hashBytes(hashBytes(1469598103934665603ull, s.vertices.data(), s.vertices.size() * sizeof(ImDrawVert)),
                      s.indices.data(), s.indices.size() * sizeof(unsigned));
   for (KeptShadow& k : kept_)
@@ -227,10 +232,12 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
     return nullptr;
 
   // Its triangles do not overlap, so drawn unblended onto clear they leave
-  // exactly the colours blending would have put over the screen. They are
+  // exactly the coverage blending would have put over the screen. They are
   // drawn into a target of the screen's size, upside down in GL's terms so
   // that the driver sees the same rows the same way round as on the screen:
   // any other place or orientation rounds the odd pixel row differently.
+  // The target has one channel, and each vertex carries its alpha in red,
+  // which the driver interpolates and rounds as it would the alpha.
   // The pixels are then copied out into a texture of their own: a CPU
   // driver finishes all the frame's drawing so far whenever it reads a
   // texture that was once drawn into, which would happen every frame.
@@ -239,7 +246,7 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
     keepTargetW_ = fbWidth;
     keepTargetH_ = fbHeight;
     glBindTexture(GL_TEXTURE_2D, keepTarget_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fbWidth, fbHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, fbWidth, fbHeight, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
   }
   GLint screen = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
@@ -249,8 +256,21 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
   // Only the part on the screen can show; the rest stays clear.
   const int rx0 = std::max(s.x, 0), ry0 = std::max(s.y, 0);
   const int rx1 = std::min(s.x + s.w, fbWidth), ry1 = std::min(s.y + s.h, fbHeight);
-  keepPixels_.assign(static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 4, 0);
+  keepPixels_.assign(static_cast<size_t>(s.w) * static_cast<size_t>(s.h), 0);
   if (made && rx1 > rx0 && ry1 > ry0) {
+    // The same triangles in the same order, one vertex each, alpha in red.
+    keepVertices_.clear();
+    keepVertices_.reserve(s.indices.size());
+    for (unsigned i : s.indices) {
+      ImDrawVert v = s.vertices[i];
+      const ImU32 a = (v.col >> IM_COL32_A_SHIFT) & 0xFF;
+      v.col = IM_COL32(a, a, a, a);
+      keepVertices_.push_back(v);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(keepVertices_.size() * sizeof(ImDrawVert)),
+                 keepVertices_.data(), GL_STREAM_DRAW);
+    quadUploaded_.clear();  // the quad buffer no longer holds the quads
     // Display row y is the target's row y.
     glScissor(rx0, ry0, rx1 - rx0, ry1 - ry0);
     glDisable(GL_BLEND);
@@ -263,19 +283,23 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
     glUseProgram(program_);
     glUniformMatrix4fv(projLoc_, 1, GL_FALSE, flipped);
     glBindTexture(GL_TEXTURE_2D, fontTex_);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(keepVertices_.size()));
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glUniformMatrix4fv(projLoc_, 1, GL_FALSE, proj);
     const int rw = rx1 - rx0, rh = ry1 - ry0;
+    // Read as RGBA, the one format every driver reads back.
     keepRows_.resize(static_cast<size_t>(rw) * static_cast<size_t>(rh) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(rx0, ry0, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, keepRows_.data());
     // The picture's rows run bottom-up, as the screen's do.
-    const size_t rowBytes = static_cast<size_t>(rw) * 4;
-    for (int y = ry0; y < ry1; ++y)
-      std::memcpy(keepPixels_.data() + (static_cast<size_t>(s.y + s.h - 1 - y) * static_cast<size_t>(s.w) +
-                                        static_cast<size_t>(rx0 - s.x)) * 4,
-                  keepRows_.data() + static_cast<size_t>(y - ry0) * rowBytes, rowBytes);
+    for (int y = ry0; y < ry1; ++y) {
+      unsigned char* to = keepPixels_.data() + static_cast<size_t>(s.y + s.h - 1 - y) * static_cast<size_t>(s.w) +
+                          static_cast<size_t>(rx0 - s.x);
+      const unsigned char* from = keepRows_.data() + static_cast<size_t>(y - ry0) * static_cast<size_t>(rw) * 4;
+      for (int x = 0; x < rw; ++x) to[x] = from[static_cast<size_t>(x) * 4];
+    }
   }
   // Let go, so that deleting the target at the frame's end frees it.
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
@@ -288,8 +312,13 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // Coverage in alpha under white; the quad's vertices bring the colour.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.w, s.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, keepPixels_.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, s.w, s.h, 0, GL_RED, GL_UNSIGNED_BYTE, keepPixels_.data());
   s.texture = tex;
   s.usedIn = frame_;
   kept_.push_back(std::move(s));
@@ -357,11 +386,10 @@ void ImGuiGl::draw(const ImDrawData& data, int fbWidth, int fbHeight) {
       // back as it was written; rows run bottom-up as on screen.
       float qx0 = static_cast<float>(k->x), qy0 = static_cast<float>(k->y);
       float qx1 = qx0 + static_cast<float>(k->w), qy1 = qy0 + static_cast<float>(k->h);
-      const ImU32 opaqueWhite = IM_COL32_WHITE;
-      quadVertices_.insert(quadVertices_.end(),
-                           {{{qx0, qy0}, {0, 1}, opaqueWhite}, {{qx1, qy0}, {1, 1}, opaqueWhite},
-                            {{qx1, qy1}, {1, 0}, opaqueWhite}, {{qx0, qy0}, {0, 1}, opaqueWhite},
-                            {{qx1, qy1}, {1, 0}, opaqueWhite}, {{qx0, qy1}, {0, 0}, opaqueWhite}});
+      const ImU32 tint = k->colour;
+      quadVertices_.insert(quadVertices_.end(), {{{qx0, qy0}, {0, 1}, tint}, {{qx1, qy0}, {1, 1}, tint},
+                                                 {{qx1, qy1}, {1, 0}, tint}, {{qx0, qy0}, {0, 1}, tint},
+                                                 {{qx1, qy1}, {1, 0}, tint}, {{qx0, qy1}, {0, 0}, tint}});
     }
     if (madePicture) {
       // Making a picture leaves its own program and blending.

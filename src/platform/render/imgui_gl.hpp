@@ -61,10 +61,12 @@ class ImGuiGl {
 
  private:
   // A shadow command's triangles as they were drawn into `texture`: the
-  // pixels [x, x + w) x [y, y + h) of the display, unblended.
+  // pixels [x, x + w) x [y, y + h) of the display, unblended. A shadow is
+  // one colour throughout, so only its coverage is kept, a byte a texel.
   struct KeptShadow {
     GLuint texture = 0;
     int x = 0, y = 0, w = 0, h = 0;
+    ImU32 colour = 0;  // the shadow's colour, opaque
     uint64_t hash = 0;
     std::vector<ImDrawVert> vertices;
     std::vector<unsigned> indices;  // from the first vertex
@@ -88,7 +90,7 @@ class ImGuiGl {
   std::vector<uint64_t> seenBefore_, seenNow_;  // shadow commands of the last frame and this one
   KeptShadow scratch_;
   std::vector<GLuint> shadowQuads_;  // a list's commands: the kept picture each draws, or 0
-  std::vector<ImDrawVert> quadVertices_;
+  std::vector<ImDrawVert> quadVertices_, keepVertices_;
   std::vector<unsigned char> quadUploaded_;  // what the quad buffer holds
   long long frame_ = 0;
 };
