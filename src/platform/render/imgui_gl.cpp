@@ -84,7 +84,10 @@ void splitUiCommand(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 whiteUv
     const ImDrawVert& b = vtx[idx[i + 1]];
     const ImDrawVert& c = vtx[idx[i + 2]];
     bool textured = !(fontAtlas && onWhite(a, whiteUv) && onWhite(b, whiteUv) && onWhite(c, whiteUv));
-    bool blended = !(opaqueVertex(a) && opaqueVertex(b) && opaqueVertex(c) && (!textured || opaqueTexture));
+    // Plain colour is always blended: a driver pipeline of its own for opaque
+    // plain colour costs a CPU driver more memory (about 0.7 MiB) than
+    // blending those pixels costs it time.
+    bool blended = !textured || !(opaqueVertex(a) && opaqueVertex(b) && opaqueVertex(c) && opaqueTexture);
     if (!out.empty() && out.back().textured == textured && out.back().blended == blended)
       out.back().count += 3;
     else

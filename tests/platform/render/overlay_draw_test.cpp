@@ -59,13 +59,15 @@ TEST(UiRuns, EachTriangleIsDrawnTheWayItsPixelsNeed) {
   ImGuiFrame frame(400, 300);
   const ImTextureID other = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(7));
   const RunsCase cases[] = {
+      // Plain colour is always blended: one more driver pipeline for opaque
+      // plain colour costs more memory than blending those pixels costs time.
       {"an opaque square", [](ImDrawList& l) { l.AddRectFilled({10, 10}, {90, 90}, IM_COL32(200, 10, 10, 255)); },
-       false, {"so"}},
+       false, {"sb"}},
       {"a see-through square", [](ImDrawList& l) { l.AddRectFilled({10, 10}, {90, 90}, IM_COL32(200, 10, 10, 128)); },
        false, {"sb"}},
-      {"a rounded square: its inside, then its soft edge",
+      {"a rounded square: its inside and its soft edge in one run",
        [](ImDrawList& l) { l.AddRectFilled({10, 10}, {90, 90}, IM_COL32(200, 10, 10, 255), 12); }, false,
-       {"so", "sb"}},
+       {"sb"}},
       {"text", [](ImDrawList& l) { l.AddText({10, 10}, IM_COL32_WHITE, "Play"); }, false, {"tb"}},
       {"square, text, square keep their order",
        [](ImDrawList& l) {
@@ -73,7 +75,7 @@ TEST(UiRuns, EachTriangleIsDrawnTheWayItsPixelsNeed) {
          l.AddText({10, 10}, IM_COL32_WHITE, "Play");
          l.AddRectFilled({20, 20}, {80, 80}, IM_COL32(10, 200, 10, 255));
        },
-       false, {"so", "tb", "so"}},
+       false, {"sb", "tb", "sb"}},
       {"an opaque picture", [&](ImDrawList& l) { l.AddImage(other, {0, 0}, {100, 100}); }, true, {"to"}},
       {"a picture with clear texels", [&](ImDrawList& l) { l.AddImage(other, {0, 0}, {100, 100}); }, false, {"tb"}},
       {"an opaque picture faded",
