@@ -14,34 +14,16 @@
 #include "mechanics/ground.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/render/components.hpp"
-#include "platform/render/gl_window.hpp"
 #include "platform/render/renderer.hpp"
-#include "platform/render/screenshot.hpp"
+#include "support/offscreen_picture.hpp"
 
 namespace ih {
 namespace {
 
-struct Shot {
-  std::vector<uint8_t> rgba;
-  RenderStats stats;
-};
-
 // Hills like a level's, 800 m across, with a flat field, seen from a cab's
 // height at their south edge looking north over all of them, drawn off screen with `detailPixels`.
-Shot hillsPicture(float detailPixels, std::string* skip) {
-  GlWindow window;
-  GlWindowOptions o;
-  o.width = 640;
-  o.height = 360;
-  o.offscreen = true;
-  o.hidden = true;
-  o.vsync = false;
-  if (!window.open(o)) {
-    *skip = "no GL context: " + window.error();
-    return {};
-  }
-  Runtime rt;
-  rt.registerScene("Hills", [](Runtime& r, Scene&) {
+OffscreenShot hillsPicture(float detailPixels, std::string* skip) {
+  auto build = [](Runtime& r, Scene&) {
     SceneObject& sky = r.create("Sky");
     sky.add<Environment>();
     SceneObject& sun = r.create("Sun");
@@ -63,34 +45,16 @@ Shot hillsPicture(float detailPixels, std::string* skip) {
     cam.fieldOfView = 58;
     cam.farClip = 900;
     return true;
-  });
-  rt.loadSceneNow("Hills");
-  Renderer renderer(rt);
-  if (!renderer.initGl()) {
-    *skip = "the renderer's shaders do not run here";
-    return {};
-  }
-  renderer.setSamples(0);
-  renderer.setRenderScale(1);
-  renderer.setDetailPixels(detailPixels);
-  rt.addSystem(&renderer);
-  rt.setHeadless(false);
-  int w = 0, h = 0;
-  window.drawableSize(w, h);
-  rt.screen().width = w;
-  rt.screen().height = h;
-  for (int i = 0; i < 2; ++i) rt.frame(1.0 / 60);
-  glFinish();
-  Shot shot{readFramebuffer(w, h), renderer.lastStats()};
-  rt.removeSystem(&renderer);
-  return shot;
+  };
+  return drawOffscreen(640, 360, build, skip,
+                       [detailPixels](Runtime&, Renderer& renderer) { renderer.setDetailPixels(detailPixels); });
 }
 
 TEST(TerrainPictures, FarPiecesDrawnCoarserLookAsTheFullTerrainDoes) {
   std::string skip;
-  Shot full = hillsPicture(0, &skip);
+  OffscreenShot full = hillsPicture(0, &skip);
   if (!skip.empty()) GTEST_SKIP() << skip;
-  Shot coarse = hillsPicture(0.5f, &skip);
+  OffscreenShot coarse = hillsPicture(0.5f, &skip);
   ASSERT_EQ(full.rgba.size(), coarse.rgba.size());
   ASSERT_FALSE(full.rgba.empty());
   EXPECT_EQ(full.stats.coarser, 0) << "the reference is drawn in full";

@@ -12,10 +12,9 @@
 
 #include "platform/core/runtime.hpp"
 #include "platform/render/components.hpp"
-#include "platform/render/gl_window.hpp"
 #include "platform/render/renderer.hpp"
-#include "platform/render/screenshot.hpp"
 #include "support/demo_scene.hpp"
+#include "support/offscreen_picture.hpp"
 
 namespace ih {
 namespace {
@@ -23,42 +22,14 @@ namespace {
 // The demo scene (two trucks with light-bar lamps) drawn off screen through
 // the frame loop, after `adjust` has changed its lamps.
 std::vector<uint8_t> demoPicture(const std::function<void(PointLight&)>& adjust, std::string* skip) {
-  GlWindow window;
-  GlWindowOptions o;
-  o.width = 480;
-  o.height = 270;
-  o.offscreen = true;
-  o.hidden = true;
-  o.vsync = false;
-  if (!window.open(o)) {
-    *skip = "no GL context: " + window.error();
-    return {};
-  }
-  Runtime rt;
-  rt.registerScene("Demo", [](Runtime& r, Scene&) {
+  auto build = [](Runtime& r, Scene&) {
     buildDemoScene(r);
     return true;
-  });
-  rt.loadSceneNow("Demo");
-  for (PointLight* lamp : rt.findAll<PointLight>()) adjust(*lamp);
-  Renderer renderer(rt);
-  if (!renderer.initGl()) {
-    *skip = "the renderer's shaders do not run here";
-    return {};
-  }
-  renderer.setSamples(0);
-  renderer.setRenderScale(1);
-  rt.addSystem(&renderer);
-  rt.setHeadless(false);
-  int w = 0, h = 0;
-  window.drawableSize(w, h);
-  rt.screen().width = w;
-  rt.screen().height = h;
-  for (int i = 0; i < 2; ++i) rt.frame(1.0 / 60);
-  glFinish();
-  std::vector<uint8_t> rgba = readFramebuffer(w, h);
-  rt.removeSystem(&renderer);
-  return rgba;
+  };
+  auto lamps = [&adjust](Runtime& r, Renderer&) {
+    for (PointLight* lamp : r.findAll<PointLight>()) adjust(*lamp);
+  };
+  return drawOffscreen(480, 270, build, skip, lamps).rgba;
 }
 
 int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

@@ -10,9 +10,8 @@
 
 #include "platform/core/runtime.hpp"
 #include "platform/render/components.hpp"
-#include "platform/render/gl_window.hpp"
 #include "platform/render/renderer.hpp"
-#include "platform/render/screenshot.hpp"
+#include "support/offscreen_picture.hpp"
 
 namespace ih {
 namespace {
@@ -20,20 +19,8 @@ namespace {
 // A red see-through box in front of the camera on a black backdrop, with
 // `behind` opaque boxes of different sizes (each its own batch, sorted
 // before it) behind the camera, out of view.
-std::vector<uint8_t> seeThroughPicture(int behind, std::string* skip, RenderStats* stats) {
-  GlWindow window;
-  GlWindowOptions o;
-  o.width = 160;
-  o.height = 90;
-  o.offscreen = true;
-  o.hidden = true;
-  o.vsync = false;
-  if (!window.open(o)) {
-    *skip = "no GL context: " + window.error();
-    return {};
-  }
-  Runtime rt;
-  rt.registerScene("Glass", [behind](Runtime& r, Scene&) {
+OffscreenShot seeThroughPicture(int behind, std::string* skip) {
+  auto build = [behind](Runtime& r, Scene&) {
     SceneObject& eye = r.create("Eye");
     auto& cam = eye.add<Camera>();
     cam.clearFlags = CameraClear::SolidColor;
@@ -50,35 +37,17 @@ std::vector<uint8_t> seeThroughPicture(int behind, std::string* skip, RenderStat
       b.add<MeshRenderer>().size = {1, 1 + 0.1f * i, 1};
     }
     return true;
-  });
-  rt.loadSceneNow("Glass");
-  Renderer renderer(rt);
-  if (!renderer.initGl()) {
-    *skip = "the renderer's shaders do not run here";
-    return {};
-  }
-  renderer.setSamples(0);
-  renderer.setRenderScale(1);
-  rt.addSystem(&renderer);
-  rt.setHeadless(false);
-  int w = 0, h = 0;
-  window.drawableSize(w, h);
-  rt.screen().width = w;
-  rt.screen().height = h;
-  for (int i = 0; i < 2; ++i) rt.frame(1.0 / 60);
-  glFinish();
-  std::vector<uint8_t> rgba = readFramebuffer(w, h);
-  *stats = renderer.lastStats();
-  rt.removeSystem(&renderer);
-  return rgba;
+  };
+  return drawOffscreen(160, 90, build, skip);
 }
 
 TEST(SeeThroughPictures, TheBlendedBoxShowsWhateverIsCulledBesideIt) {
   for (int behind : {0, 1, 6}) {
     SCOPED_TRACE(testing::Message() << behind << " boxes out of view");
     std::string skip;
-    RenderStats stats;
-    std::vector<uint8_t> rgba = seeThroughPicture(behind, &skip, &stats);
+    OffscreenShot shot = seeThroughPicture(behind, &skip);
+    const std::vector<uint8_t>& rgba = shot.rgba;
+    const RenderStats& stats = shot.stats;
     if (!skip.empty()) GTEST_SKIP() << skip;
     ASSERT_EQ(rgba.size(), 160u * 90 * 4);
     EXPECT_EQ(stats.culled, behind);
