@@ -635,6 +635,12 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
     a.pattern = c.words[at + 2];
     return true;
   };
+  // The object an expectation reads; null, and said so in `seen`, when it is not there.
+  static constexpr auto named = [](R& r, const Args& a, std::string& seen) -> SceneObject* {
+    SceneObject* o = r.object(a.name);
+    if (!o) seen = "no such object";
+    return o;
+  };
   static constexpr auto matches = [](const std::string& pattern, const std::string& text) {
     return isPattern(pattern) ? wildcardMatch(pattern, text) : text == pattern;
   };
@@ -728,11 +734,8 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
       {"text",
        pathAndWord,
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
-         SceneObject* o = r.object(a.name);
-         if (!o) {
-           seen = "no such object";
-           return false;
-         }
+         SceneObject* o = named(r, a, seen);
+         if (!o) return false;
          auto text = r.hooks_.labelText ? r.hooks_.labelText(*o) : std::nullopt;
          if (!text) {
            seen = "no label on it";
@@ -753,11 +756,8 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          return true;
        },
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
-         SceneObject* o = r.object(a.name);
-         if (!o) {
-           seen = "no such object";
-           return false;
-         }
+         SceneObject* o = named(r, a, seen);
+         if (!o) return false;
          for (auto& comp : o->components())
            if (a.pattern == comp->className()) {
              auto* b = dynamic_cast<Behaviour*>(comp.get());
@@ -851,11 +851,8 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
        // height PATH above|below Y: the object stands higher / lower than Y metres.
        aboveOrBelow,
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
-         SceneObject* o = r.object(a.name);
-         if (!o) {
-           seen = "no such object";
-           return false;
-         }
+         SceneObject* o = named(r, a, seen);
+         if (!o) return false;
          const float y = o->transform().position().y;
          seen = numberText(y);
          return a.on ? y > a.value : y < a.value;
@@ -879,11 +876,8 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          return true;
        },
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
-         SceneObject* o = r.object(a.name);
-         if (!o) {
-           seen = "no such object";
-           return false;
-         }
+         SceneObject* o = named(r, a, seen);
+         if (!o) return false;
          const float m = distance(o->transform().position(), Vec3{static_cast<float>(a.point[0]),
                                                                    static_cast<float>(a.point[1]),
                                                                    static_cast<float>(a.point[2])});
@@ -904,11 +898,8 @@ const std::vector<ScriptRunner::Expectation>& ScriptRunner::expectationTable() {
          return true;
        },
        [](R& r, C, const Args& a, std::string& seen, bool) -> std::optional<bool> {
-         SceneObject* o = r.object(a.name);
-         if (!o) {
-           seen = "no such object";
-           return false;
-         }
+         SceneObject* o = named(r, a, seen);
+         if (!o) return false;
          Vec3 f = o->transform().forward();
          const float deg = std::atan2(f.x, f.z) * kRad2Deg;
          seen = numberText(deg) + " degrees";

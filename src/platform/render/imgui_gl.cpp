@@ -220,11 +220,6 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
   s.w = static_cast<int>(std::ceil(x1)) + 1 - s.x;
   s.h = static_cast<int>(std::ceil(y1)) + 1 - s.y;
   if (!(s.w > 0 && s.h > 0 && s.w <= 4096 && s.h <= 4096)) return nullptr;
-  // Only a shadow of one colour is kept: its picture holds coverage alone.
-  const ImU32 rgb = s.vertices[0].col & ~IM_COL32_A_MASK;
-  for (const ImDrawVert& v : s.vertices)
-    if ((v.col & ~IM_COL32_A_MASK) != rgb) return nullptr;
-  s.colour = rgb | IM_COL32_A_MASK;
   s.hash = hashBytes(hashBytes(1469598103934665603ull, s.vertices.data(), s.vertices.size() * sizeof(ImDrawVert)),
                      s.indices.data(), s.indices.size() * sizeof(unsigned));
   for (KeptShadow& k : kept_)
@@ -239,6 +234,11 @@ const ImGuiGl::KeptShadow* ImGuiGl::keptShadow(const ImDrawList& list, const ImD
   seenNow_.push_back(s.hash);
   if (kept_.size() >= kMostKeptShadows || std::find(seenBefore_.begin(), seenBefore_.end(), s.hash) == seenBefore_.end())
     return nullptr;
+  // Only a shadow of one colour is made into a picture, which holds coverage alone.
+  const ImU32 rgb = s.vertices[0].col & ~IM_COL32_A_MASK;
+  for (const ImDrawVert& v : s.vertices)
+    if ((v.col & ~IM_COL32_A_MASK) != rgb) return nullptr;
+  s.colour = rgb | IM_COL32_A_MASK;
 
   // Its triangles do not overlap, so drawn unblended onto clear they leave
   // exactly the coverage blending would have put over the screen. They are

@@ -11,6 +11,16 @@
 namespace ih {
 namespace {
 
+// A virtual game controller attached through SDL: its device index, or -1.
+int attachVirtualPad() {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  return SDL_JoystickAttachVirtualEx(&desc);
+}
+
 class SdlInputTest : public testing::RuntimeTest {
  protected:
   SdlInputTranslator tr;
@@ -118,12 +128,7 @@ TEST_F(SdlInputTest, GamepadStickAndTriggersReachTheAxes) {
 TEST_F(SdlInputTest, AGamepadPluggedInDrivesAndUnpluggedLetsGo) {
   ASSERT_TRUE(sdl::load());  // as the window does before any gamepad can be seen
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << SDL_GetError();
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  int device = SDL_JoystickAttachVirtualEx(&desc);
+  int device = attachVirtualPad();
   ASSERT_GE(device, 0) << SDL_GetError();
   auto pump = [&] {
     SDL_GameControllerUpdate();
@@ -228,12 +233,7 @@ TEST_F(SdlInputTest, TheDevicesAccelerometerTiltsInTheScreensOrientation) {
 class SdlMotionPadTest : public SdlInputTest {
  protected:
   int plugPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    int device = SDL_JoystickAttachVirtualEx(&desc);
+    int device = attachVirtualPad();
     EXPECT_GE(device, 0) << SDL_GetError();
     pump();
     return device;
