@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Line tables only (-g1): backtraces and debuggers keep their files and lines,
+# and the tree takes a quarter of the disk full debug information needs
+# (0.5 GB against 2 GB), which matters on a machine with little space left.
+config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 if [ "${IH_COMPILER:-gcc}" = clang ]; then
   dir=build-clang
   # Optimised without debug information: this tree is for checking that clang
