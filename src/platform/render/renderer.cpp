@@ -878,6 +878,40 @@ float viewportAspect(const Camera& cam, int width, int height) {
   return w >= 1 && h >= 1 ? w / h : 0.0f;
 }
 
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool covers(const PixelRect& o) const { return x <= o.x && y <= o.y && x + w >= o.x + o.w && y + h >= o.y + o.h; }
+};
+
+// A camera's viewport in pixels of a width x height picture, clamped to it.
+PixelRect viewportPixels(const Camera& cam, int width, int height) {
+  PixelRect r;
+  r.x = std::clamp(static_cast<int>(cam.viewportOrigin.x * width), 0, width);
+  r.y = std::clamp(static_cast<int>(cam.viewportOrigin.y * height), 0, height);
+  r.w = std::clamp(static_cast<int>(cam.viewportSize.x * width), 0, width - r.x);
+  r.h = std::clamp(static_cast<int>(cam.viewportSize.y * height), 0, height - r.y);
+  return r;
+}
+
+// The cameras, in drawing order, that leave something on the picture. One
+// that a later camera paints over entirely (clearing to sky or a colour
+// across all of its viewport) shows nothing: a scene's stand-by camera under
+// the player's would otherwise cost a whole second pass.
+std::vector<Camera*> camerasShown(const std::vector<Camera*>& byDepth, int width, int height) {
+  std::vector<Camera*> shown;
+  for (size_t i = 0; i < byDepth.size(); ++i) {
+    PixelRect own = viewportPixels(*byDepth[i], width, height);
+    bool hidden = own.w <= 0 || own.h <= 0;
+    for (size_t j = i + 1; j < byDepth.size() && !hidden; ++j) {
+      const Camera& later = *byDepth[j];
+      bool paintsAll = later.clearFlags == CameraClear::Sky || later.clearFlags == CameraClear::SolidColor;
+      hidden = paintsAll && viewportPixels(later, width, height).covers(own);
+    }
+    if (!hidden) shown.push_back(byDepth[i]);
+  }
+  return shown;
+}
+
 bool castsShadow(const DrawBatch& b) {
   return b.castShadows && !b.unlit && !b.translucent && b.mesh.shape != MeshShape::Plane;
 }
@@ -1003,17 +1037,18 @@ void Renderer::render() {
   drawnHeight_ = fr.height;
 
   clearScreen(fr);
-  if (f.cameras.empty()) return;
+  const std::vector<Camera*> shown = camerasShown(f.cameras, fr.width, fr.height);
+  if (shown.empty()) return;
 
   std::vector<ViewVolume> views;
   std::vector<Viewpoint> eyes;
-  for (const Camera* cam : f.cameras)
+  for (const Camera* cam : shown)
     if (float aspect = viewportAspect(*cam, fr.width, fr.height); aspect > 0) {
       views.emplace_back(cam->projection(aspect) * cam->view());
       eyes.push_back(viewpoint(cam->transform().position(), cam->fieldOfView,
                                static_cast<int>(cam->viewportSize.y * fr.height)));
     }
-  const Camera& main = mainCamera(f.cameras);
+  const Camera& main = mainCamera(shown);
   fr.shadows = fr.sun.shadows && fr.sun.towardsSun.y > 0.02f &&
                std::any_of(f.batches.begin(), f.batches.end(), castsShadow) &&
                gpu_->depthReady() && gpu_->ensureShadowMap(shadowMapSize(renderScale_));
@@ -1032,7 +1067,7 @@ void Renderer::render() {
   glDisable(GL_BLEND);
 
   if (fr.shadows) shadowPass(fr);
-  for (Camera* cam : f.cameras) cameraPass(fr, *cam);
+  for (Camera* cam : shown) cameraPass(fr, *cam);
 
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
@@ -1077,13 +1112,7 @@ void Renderer::shadowPass(Frame& fr) {
 
 // One camera into its viewport: clear, meshes, sky, lamp glows.
 void Renderer::cameraPass(const Frame& fr, const Camera& cam) {
-  const int W = fr.width, H = fr.height;
-  int vx = static_cast<int>(cam.viewportOrigin.x * W), vy = static_cast<int>(cam.viewportOrigin.y * H);
-  int vw = static_cast<int>(cam.viewportSize.x * W), vh = static_cast<int>(cam.viewportSize.y * H);
-  vx = std::clamp(vx, 0, W);
-  vy = std::clamp(vy, 0, H);
-  vw = std::clamp(vw, 0, W - vx);
-  vh = std::clamp(vh, 0, H - vy);
+  const auto [vx, vy, vw, vh] = viewportPixels(cam, fr.width, fr.height);
   if (vw <= 0 || vh <= 0) return;
   glViewport(vx, vy, vw, vh);
   glScissor(vx, vy, vw, vh);
