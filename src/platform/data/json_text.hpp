@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ih {
 
@@ -25,5 +26,11 @@ struct JsonTextError {
 };
 
 std::optional<nlohmann::json> parseJsonText(const std::string& text, JsonTextError& error);
+
+// The quick reader parseJsonText tries first: the same document as the
+// general parser for plain, sound text, or nullopt for anything else (a
+// fault, a byte-order mark, a number it does not read exactly), which the
+// general parser then reads or places the fault of.
+std::optional<nlohmann::json> readPlainJson(std::string_view text);
 
 }  // namespace ih
