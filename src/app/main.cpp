@@ -35,11 +35,16 @@
 #include "platform/data/build_settings.hpp"
 #include "platform/data/scene_files.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/sdl/libraries_ahead.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/vehicle/autopilot.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
 namespace {
+
+// The window run's libraries opened ahead (see libraries_ahead.hpp); told
+// when the first frame is shown.
+ih::sdl::LibrariesAhead* gLibrariesAhead = nullptr;
 
 bool displayAvailable() {
   const char* x = std::getenv("DISPLAY");
@@ -157,6 +162,8 @@ ih::app::WindowOptions windowOptions(const ih::app::Options& opt, ih::Runtime& r
   w.renderScale = opt.renderScale;
   w.step = [](ih::Runtime& r, double dt) { ih::ads::frameOrHold(r, dt); };
   w.notice = saveNotice;
+  if (gLibrariesAhead && !opt.headless)
+    w.firstFrameShown = [] { gLibrariesAhead->remember(); };
   // The inspector's overview: routes drawn, the pointer's point on the colliders.
   w.routes = [&rt] { return autopilotRoutes(rt); };
   w.groundPick = [&rt](ih::Vec3 from, ih::Vec3 dir) -> std::optional<ih::Vec3> {
@@ -355,6 +362,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     opt.headless = true;
+  }
+  // A window run opens the libraries its window will want while it reads its
+  // settings and its first scene.
+  std::optional<ih::sdl::LibrariesAhead> librariesAhead;
+  if (!opt.headless && !opt.prefs) {
+    librariesAhead.emplace(ih::AssetCache(cacheFolder));
+    gLibrariesAhead = &*librariesAhead;
   }
   std::string why;
   // --prefs only reads: it makes no folder, no store and no lock.

@@ -291,7 +291,7 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
   // A screen without a 3D view whose overlay is the same as last frame's
   // (an idle menu) is not drawn again: what is shown stays shown.
   uint64_t shownHash = 0, shown3d = 0;
-  bool redraw = true;
+  bool redraw = true, shownOnce = false;
   sdl::SDL_StartTextInput();
   Uint64 last = sdl::SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(sdl::SDL_GetPerformanceFrequency());
@@ -362,7 +362,11 @@ int runWindowed(Runtime& rt, const WindowOptions& o, std::string* whyNoWindow) {
     }
     if (draw) {
       window.swap();
-      reportFirstFrame();
+      if (!shownOnce) {
+        reportFirstFrame();
+        if (o.firstFrameShown) o.firstFrameShown();
+        shownOnce = true;
+      }
       shownHash = hash;
       shown3d = renderer.lastFrameHash();
       redraw = false;

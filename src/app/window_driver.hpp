@@ -49,6 +49,8 @@ struct WindowOptions {
   std::function<std::string()> screenshotRequest;
   // Asked each frame: a line to show across the top of the window over
   // everything else (progress cannot be saved), or "".
+  // Called once, when the first frame is on screen.
+  std::function<void()> firstFrameShown;
   std::function<std::string()> notice;
   // The first point of the level a ray from `origin` along `direction`
   // meets, for the inspector's overview (the plane y = 0 when unset or
