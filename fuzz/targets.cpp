@@ -23,14 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of this process's own, emptied before each input.
+// A folder of this process's own, emptied before each input and removed
+// when the process ends (every regression case is a process of its own).
 const std::string& workFolder() {
-  static const std::string dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "ih_fuzz_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return dir;
+  static const struct Folder {
+    std::string path = [] {
+      std::string pattern = (fs::temp_directory_path() / "ih_fuzz_XXXXXX").string();
+      if (!mkdtemp(pattern.data())) std::abort();
+      return pattern;
+    }();
+    ~Folder() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } folder;
+  return folder.path;
 }
 
 std::string freshFolder(const std::string& name) {
