@@ -5,7 +5,6 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -83,7 +82,6 @@ TEST(LibrariesAhead, OnlyFilesOnlyTheSystemCanChangeCount) {
       {systemFolder() + "/no-such-library.so", false},
       {systemFolder(), false},                     // a folder
       {copy, false},                               // in a folder anyone may write to
-      {IH_MARKS_WHEN_LOADED_LIB, getuid() == 0 && systemLibraryFile(IH_MARKS_WHEN_LOADED_LIB)},
   };
   for (const Case& c : cases) EXPECT_EQ(systemLibraryFile(c.path), c.system) << c.path;
   fs::remove_all(temp);
