@@ -1,7 +1,7 @@
 // A camera that a later one paints over entirely is not drawn at all: the
-// picture is the later camera's alone, at its cost alone. One the later
-// camera leaves a part of (a smaller viewport, a clear that keeps colour)
-// still shows there.
+// picture is the later camera's alone, at its cost alone, shadows included
+// (they follow the cameras that show). One the later camera leaves a part
+// of (a smaller viewport, a clear that keeps colour) still shows there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,17 +25,23 @@ struct Upper {
 };
 
 // A lower camera (depth -10) facing a red wall that fills its view, and an
-// upper one (depth 0) far off, facing a small green box.
+// upper one (depth 0) 200 m off, facing a small green box in the sun that
+// casts its shadow on the ground: the shadows follow the camera that shows.
 OffscreenShot twoCameras(bool lower, Upper upper, std::string* skip) {
   auto build = [lower, upper](Runtime& r, Scene&) {
-    auto unlitBox = [&r](const char* name, Vec3 at, Vec3 size, Color c) {
+    auto box = [&r](const char* name, Vec3 at, Vec3 size, Color c, bool unlit = true) -> MeshRenderer& {
       SceneObject& o = r.create(name);
       o.transform().setLocalPosition(at);
       auto& m = o.add<MeshRenderer>();
       m.size = size;
       m.material.color = c;
-      m.material.unlit = true;
+      m.material.unlit = unlit;
+      return m;
     };
+    auto unlitBox = [&box](const char* name, Vec3 at, Vec3 size, Color c) { box(name, at, size, c); };
+    SceneObject& sun = r.create("Sun");
+    sun.transform().setLocalEulerAngles({50, -35, 0});
+    sun.add<SunLight>();
     if (lower) {
       auto& cam = r.create("Lower").add<Camera>();
       cam.depth = -10;
@@ -49,7 +55,8 @@ OffscreenShot twoCameras(bool lower, Upper upper, std::string* skip) {
       cam.backgroundColor = {0, 0, 1, 1};
       cam.viewportOrigin = upper.origin;
       cam.viewportSize = upper.size;
-      unlitBox("Box", {200, 0, 5}, {1, 1, 1}, {0, 1, 0, 1});
+      box("Box", {200, 0, 5}, {1, 1, 1}, {0, 1, 0, 1}, false);
+      box("Ground", {200, -0.5f, 5}, {20, 0, 20}, {0.8f, 0.8f, 0.8f, 1}, false).shape = MeshShape::Plane;
     }
     return true;
   };
