@@ -2,21 +2,23 @@
 
 #include <epoxy/gl.h>
 
-#include "platform/render/gl_window.hpp"
 #include "platform/render/screenshot.hpp"
 
 namespace ih {
 
-OffscreenShot drawOffscreen(int width, int height, const std::function<bool(Runtime&, Scene&)>& build,
-                            std::string* skip, const std::function<void(Runtime&, Renderer&)>& adjust) {
-  GlWindow window;
+GlWindowOptions offscreenOptions(int width, int height) {
   GlWindowOptions o;
   o.width = width;
   o.height = height;
-  o.offscreen = true;
-  o.hidden = true;
+  o.offscreen = o.hidden = true;
   o.vsync = false;
-  if (!window.open(o)) {
+  return o;
+}
+
+OffscreenShot drawOffscreen(int width, int height, const std::function<bool(Runtime&, Scene&)>& build,
+                            std::string* skip, const std::function<void(Runtime&, Renderer&)>& adjust) {
+  GlWindow window;
+  if (!window.open(offscreenOptions(width, height))) {
     *skip = "no GL context: " + window.error();
     return {};
   }

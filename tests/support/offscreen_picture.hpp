@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "platform/core/runtime.hpp"
+#include "platform/render/gl_window.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace ih {
+
+// A hidden off-screen context of width x height, without vsync, for tests
+// that open their own.
+GlWindowOptions offscreenOptions(int width, int height);
 
 struct OffscreenShot {
   std::vector<uint8_t> rgba;  // rows bottom-up, as GL reads them

@@ -38,14 +38,13 @@ OffscreenShot twoCameras(bool lower, Upper upper, std::string* skip) {
       m.material.unlit = unlit;
       return m;
     };
-    auto unlitBox = [&box](const char* name, Vec3 at, Vec3 size, Color c) { box(name, at, size, c); };
     SceneObject& sun = r.create("Sun");
     sun.transform().setLocalEulerAngles({50, -35, 0});
     sun.add<SunLight>();
     if (lower) {
       auto& cam = r.create("Lower").add<Camera>();
       cam.depth = -10;
-      unlitBox("Wall", {0, 0, 5}, {40, 40, 1}, {1, 0, 0, 1});
+      box("Wall", {0, 0, 5}, {40, 40, 1}, {1, 0, 0, 1});
     }
     if (upper.present) {
       SceneObject& eye = r.create("Upper");

@@ -15,6 +15,7 @@
 #include "platform/render/components.hpp"
 #include "platform/render/gl_util.hpp"
 #include "platform/render/gl_window.hpp"
+#include "support/offscreen_picture.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/screenshot.hpp"
 
@@ -75,11 +76,7 @@ struct Drawn {
 Drawn drawCrossing(bool windowDepth, float renderScale, int samples) {
   Drawn out;
   GlWindow window;
-  GlWindowOptions o;
-  o.width = kWidth;
-  o.height = kHeight;
-  o.offscreen = o.hidden = true;
-  o.vsync = false;
+  GlWindowOptions o = offscreenOptions(kWidth, kHeight);
   o.depth = windowDepth;
   if (!window.open(o)) {
     out.skip = "no GL context: " + window.error();
@@ -152,11 +149,7 @@ TEST(DepthPictures, EveryPathDrawsTheNearerBarInFront) {
 
 TEST(DepthPictures, ProgramsAreMadeWhenFirstDrawnWithAndDrawThatFrame) {
   GlWindow window;
-  GlWindowOptions o;
-  o.width = kWidth;
-  o.height = kHeight;
-  o.offscreen = o.hidden = true;
-  o.vsync = false;
+  GlWindowOptions o = offscreenOptions(kWidth, kHeight);
   o.depth = false;
   if (!window.open(o)) GTEST_SKIP() << "no GL context: " << window.error();
   gl::setProgramCache(AssetCache());  // nothing kept, counts from nought

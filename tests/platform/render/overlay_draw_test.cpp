@@ -14,6 +14,7 @@
 
 #include "platform/core/runtime.hpp"
 #include "platform/render/gl_window.hpp"
+#include "support/offscreen_picture.hpp"
 #include "platform/render/imgui_gl.hpp"
 #include "platform/render/overlay.hpp"
 #include "platform/render/screenshot.hpp"
@@ -124,13 +125,7 @@ class OverlayPictures : public ::testing::Test {
   std::unique_ptr<ImGuiGl> ui;
 
   void SetUp() override {
-    GlWindowOptions o;
-    o.width = kW;
-    o.height = kH;
-    o.offscreen = true;
-    o.hidden = true;
-    o.vsync = false;
-    if (!window.open(o)) GTEST_SKIP() << "no GL context: " << window.error();
+    if (!window.open(offscreenOptions(kW, kH))) GTEST_SKIP() << "no GL context: " << window.error();
     context = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     ui = std::make_unique<ImGuiGl>(rt);

@@ -18,6 +18,7 @@
 #include "platform/core/asset_cache.hpp"
 #include "platform/render/gl_util.hpp"
 #include "platform/render/gl_window.hpp"
+#include "support/offscreen_picture.hpp"
 #include "platform/render/screenshot.hpp"
 
 namespace ih {
@@ -55,11 +56,7 @@ constexpr int kSize = 64;
 class ProgramCachePictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    GlWindowOptions o;
-    o.width = o.height = kSize;
-    o.offscreen = o.hidden = true;
-    o.vsync = false;
-    if (!window_.open(o)) GTEST_SKIP() << "no GL context: " << window_.error();
+    if (!window_.open(offscreenOptions(kSize, kSize))) GTEST_SKIP() << "no GL context: " << window_.error();
     std::string base = (fs::temp_directory_path() / "ih-programs-XXXXXX").string();
     folder_ = mkdtemp(base.data()) ? base : "";
     ASSERT_FALSE(folder_.empty());
